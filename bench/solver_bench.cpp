@@ -1,0 +1,108 @@
+// Time per puzzle of the trial solver, in count mode and find mode, on public puzzle sets; the
+// literal reference runs on the same puzzles for comparison (one pass, it is slow).
+//
+//   build/bench/numquill_bench --benchmark_filter=top95
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "board/solver.h"
+#include "board/textpuzzle.h"
+#ifdef NUMQUILL_HAVE_LITERAL
+#include "literal.h"
+#endif
+
+namespace {
+
+using numquill::Board;
+
+struct Set {
+  const char* file;
+  int boxWidth, boxHeight;
+  std::size_t stride;  // every stride-th puzzle
+};
+
+const std::vector<Board>& Puzzles(const Set& set) {
+  static std::map<std::string, std::vector<Board>> cache;
+  auto& boards = cache[set.file];
+  if (!boards.empty()) return boards;
+  std::ifstream in(std::string(NUMQUILL_TEST_DATA) + "/" + set.file);
+  std::string line;
+  numquill::TextPuzzleOptions options;
+  options.boxWidth = set.boxWidth;
+  options.boxHeight = set.boxHeight;
+  for (std::size_t i = 0; std::getline(in, line); ++i) {
+    if (i % set.stride != 0) continue;
+    Board b;
+    if (numquill::ParseTextPuzzle(line, options, b).empty() && !b.IsFull()) boards.push_back(b);
+  }
+  return boards;
+}
+
+void Engine(benchmark::State& state, Set set, bool count) {
+  const auto& boards = Puzzles(set);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    Board b = boards[i++ % boards.size()];
+    benchmark::DoNotOptimize(numquill::SolveBruteForce(b, count));
+  }
+  state.counters["puzzles"] = static_cast<double>(boards.size());
+}
+
+#ifdef NUMQUILL_HAVE_LITERAL
+void Literal(benchmark::State& state, Set set, bool count) {
+  const auto& boards = Puzzles(set);
+  std::size_t i = 0, gaveUp = 0;
+  for (auto _ : state) {
+    Board b = boards[i++ % boards.size()];
+    literal::Budget budget{2'000'000};
+    benchmark::DoNotOptimize(literal::SolveBruteForce(b, count, budget));
+    gaveUp += budget.exhausted;
+  }
+  state.counters["gave_up"] = static_cast<double>(gaveUp);
+}
+#endif
+
+const Set top95{"top95.txt", 3, 3, 1};
+const Set top1465{"top1465.txt", 3, 3, 1};
+const Set forum1106{"forum-hardest-1106.txt", 3, 3, 1};
+const Set janko16{"janko-16x16.txt", 4, 4, 1};
+const Set lewis16{"lewis-16x16.txt", 4, 4, 10};
+const Set lewis25dense{"lewis-25x25.txt", 5, 5, 1};
+
+int Register() {
+  struct Named {
+    const char* name;
+    Set set;
+  } sets[] = {{"top95", top95},         {"top1465", top1465},   {"forum-hardest-1106", forum1106},
+              {"janko-16x16", janko16}, {"lewis-16x16", lewis16}};
+  for (const Named& s : sets) {
+    for (bool count : {true, false}) {
+      const std::string mode = count ? "count/" : "find/";
+      benchmark::RegisterBenchmark(("engine/" + mode + s.name).c_str(), Engine, s.set, count)
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+#ifdef NUMQUILL_HAVE_LITERAL
+  for (const Named& s : {sets[0], sets[1]}) {
+    for (bool count : {true, false}) {
+      const std::string mode = count ? "count/" : "find/";
+      const auto n = static_cast<benchmark::IterationCount>(Puzzles(s.set).size());
+      benchmark::RegisterBenchmark(("literal/" + mode + s.name).c_str(), Literal, s.set, count)
+          ->Unit(benchmark::kMicrosecond)
+          ->Iterations(n);
+    }
+  }
+#endif
+  (void)lewis25dense;
+  return 0;
+}
+
+const int registered = Register();
+
+}  // namespace
+
+BENCHMARK_MAIN();

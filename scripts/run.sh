@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Numquill and starts it. Arguments are passed on to the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build -j2
+if [ -x build/numquill ]; then
+  exec build/numquill "$@"
+fi
+exec build/numquill-cli --help

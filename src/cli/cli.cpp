@@ -1,0 +1,163 @@
+#include "cli/cli.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string_view>
+
+#include "board/board.h"
+#include "board/commands.h"
+#include "board/solver.h"
+#include "board/textpuzzle.h"
+
+namespace numquill {
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: numquill-cli COMMAND [--box WxH] [-o OUT.sdk] FILE\n"
+    "\n"
+    "Reads puzzles from FILE ('-' for standard input): one per line, row-major, '.' or '0' for\n"
+    "an empty cell, digits as 1-9 then A-P (case ignored); blank lines and lines starting with\n"
+    "'#' are skipped. Prints the board after the command, one line per puzzle.\n"
+    "\n"
+    "Commands:\n"
+    "  show      print the puzzle as read\n"
+    "  hint      fill the first forced cell (Solve > Single cell)\n"
+    "  complete  fill every cell that counting forces; no trial\n"
+    "  solve     solve by trial (Solve > Solve (Brute force))\n"
+    "  count     print none, unique or multiple (Solve > Check for unique solution)\n"
+    "  convert   print the puzzle in the other format\n"
+    "\n"
+    "Options:\n"
+    "  --box WxH   box shape: W columns and H rows per box (inferred for 4x4, 9x9, 16x16, 25x25)\n"
+    "  -o OUT.sdk  also write the board after the command to a puzzle file\n"
+    "\n"
+    "Messages the window would show go to standard error. Exit status: 0 when the command ran,\n"
+    "whatever its result; 2 on bad input.\n";
+
+// Prints the boxes the window would show; answers No to the offer to try possibilities.
+class CliHost : public SolveHost {
+ public:
+  CliHost(std::ostream& err, std::string where) : err_(err), where_(std::move(where)) {}
+  MsgResult MessageDlg(const std::string& text, MsgType, MsgButtons buttons) override {
+    if (buttons == MsgButtons::YesNo) return MsgResult::No;
+    err_ << where_ << text << '\n';
+    return MsgResult::Ok;
+  }
+
+ private:
+  std::ostream& err_;
+  std::string where_;
+};
+
+bool ParseBox(std::string_view text, int& width, int& height) {
+  if (text.size() != 3 || text[1] != 'x' || text[0] < '2' || text[0] > '5' || text[2] < '2' ||
+      text[2] > '5')
+    return false;
+  width = text[0] - '0';
+  height = text[2] - '0';
+  return true;
+}
+
+struct Puzzle {
+  std::string where;
+  std::unique_ptr<Board> board;
+};
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err) {
+  std::string command, file, output;
+  TextPuzzleOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-h" || a == "--help") {
+      out << Usage;
+      return 0;
+    }
+    if (a == "--box" && i + 1 < args.size()) {
+      if (!ParseBox(args[++i], options.boxWidth, options.boxHeight)) {
+        err << "numquill-cli: --box wants WxH with sides 2 to 5, e.g. 3x2\n";
+        return 2;
+      }
+    } else if (a == "-o" && i + 1 < args.size()) {
+      output = args[++i];
+    } else if (command.empty()) {
+      command = a;
+    } else if (file.empty()) {
+      file = a;
+    } else {
+      err << "numquill-cli: unexpected argument '" << a << "'\n" << Usage;
+      return 2;
+    }
+  }
+  static const char* const commands[] = {"show", "hint", "complete", "solve", "count", "convert"};
+  bool known = false;
+  for (const char* c : commands) known |= command == c;
+  if (!known || file.empty()) {
+    if (!command.empty() && !known) err << "numquill-cli: unknown command '" << command << "'\n";
+    err << Usage;
+    return 2;
+  }
+  if (!output.empty()) {
+    err << "numquill-cli: -o is not supported yet\n";
+    return 2;
+  }
+
+  std::ifstream fileStream;
+  std::istream* source = &in;
+  if (file != "-") {
+    fileStream.open(file, std::ios::binary);
+    if (!fileStream) {
+      err << "numquill-cli: " << file << ": cannot open the file\n";
+      return 2;
+    }
+    source = &fileStream;
+  }
+
+  // Read everything first, so bad input writes nothing.
+  std::vector<Puzzle> puzzles;
+  std::string line;
+  for (int number = 1; std::getline(*source, line); ++number) {
+    std::string_view text = line;
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+      text.remove_suffix(1);
+    std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos || text[first] == '#') continue;
+    const std::string where = file + ":" + std::to_string(number) + ": ";
+    auto board = std::make_unique<Board>();
+    const std::string fault = ParseTextPuzzle(text, options, *board);
+    if (!fault.empty()) {
+      err << "numquill-cli: " << where << fault << '\n';
+      return 2;
+    }
+    puzzles.push_back({where, std::move(board)});
+  }
+
+  for (Puzzle& p : puzzles) {
+    Board& board = *p.board;
+    CliHost host(err, p.where);
+    if (command == "hint") {
+      SingleCellCommand(board, host);
+    } else if (command == "complete") {
+      CompletePuzzleCommand(board, host);
+    } else if (command == "solve") {
+      BruteForceCommand(board, host);
+    } else if (command == "count") {
+      SilentHost quiet;
+      Uniqueness u = UniqueSolutionCommand(board, quiet);
+      if (u == Uniqueness::Full)
+        u = board.HasRepeatedDigit() ? Uniqueness::None : Uniqueness::Unique;
+      out << (u == Uniqueness::None ? "none" : u == Uniqueness::Unique ? "unique" : "multiple")
+          << '\n';
+      continue;
+    }
+    out << FormatTextPuzzle(board) << '\n';
+  }
+  return 0;
+}
+
+}  // namespace numquill

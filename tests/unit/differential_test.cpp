@@ -1,0 +1,174 @@
+// The solvers against the literal reference on seeded random boards of every box shape.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "board/solver.h"
+#include "literal.h"
+#include "test_util.h"
+
+namespace numquill {
+namespace {
+
+using test::Empty;
+
+struct Shape {
+  int w, h;
+};
+
+std::vector<Shape> AllShapes() {
+  std::vector<Shape> shapes;
+  for (int w = 2; w <= 5; ++w)
+    for (int h = 2; h <= 5; ++h) shapes.push_back({w, h});
+  return shapes;
+}
+
+// Places `count` random candidates one after another: boards with dead ends, with several
+// solutions and, now and then, with exactly one.
+void PlaceRandomCandidates(Board& b, int count, std::mt19937& rng) {
+  const int n = b.GridSize;
+  for (int i = 0; i < count; ++i) {
+    const int x = static_cast<int>(rng() % n) + 1, y = static_cast<int>(rng() % n) + 1;
+    TCell& c = b.Cells[x][y];
+    const std::uint32_t cand = c.Value == 0 ? c.Possible.Bits() & FullMask(n) : 0;
+    if (cand == 0) continue;
+    int pick = static_cast<int>(rng() % std::popcount(cand));
+    std::uint32_t m = cand;
+    while (pick--) m &= m - 1;
+    c.Value = static_cast<std::uint8_t>(std::countr_zero(m));
+    b.FindPossibilities();
+  }
+}
+
+void MarkRandomly(Board& b, int count, std::mt19937& rng) {
+  const int n = b.GridSize;
+  for (int i = 0; i < count; ++i) {
+    const int x = static_cast<int>(rng() % n) + 1, y = static_cast<int>(rng() % n) + 1;
+    b.Cells[x][y].Impossible.Toggle(static_cast<int>(rng() % n) + 1);
+  }
+  b.FindPossibilities();
+}
+
+// A solved board: the classic shifted pattern, its digits relabelled at random.
+void FillSolved(Board& b, std::mt19937& rng) {
+  const int n = b.GridSize, w = b.BoxWidth, h = b.BoxHeight;
+  std::vector<int> label(n);
+  for (int d = 0; d < n; ++d) label[d] = d + 1;
+  std::shuffle(label.begin(), label.end(), rng);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c)
+      b.Cells[c + 1][r + 1].Value = static_cast<std::uint8_t>(label[(r * w + r / h + c) % n]);
+  b.FindPossibilities();
+}
+
+// Blanks a random share of a board's cells.
+void Blank(Board& b, double share, std::mt19937& rng) {
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int x = 1; x <= b.GridSize; ++x)
+    for (int y = 1; y <= b.GridSize; ++y)
+      if (u(rng) < share) b.Cells[x][y].Value = 0;
+  b.FindPossibilities();
+}
+
+struct Tally {
+  int boards = 0, findCompared = 0, countCompared = 0, solvable = 0, several = 0;
+};
+
+void Compare(const Board& start, long long budget, Tally& tally, const std::string& label) {
+  ++tally.boards;
+  SilentHost host;
+  for (bool single : {true, false}) {
+    Board mine = start, ref = start;
+    const bool a = SolveSudoku(mine, single, host);
+    const bool r = literal::SolveSudoku(ref, single);
+    ASSERT_EQ(a, r) << label << " single=" << single;
+    ASSERT_TRUE(mine.SameCells(ref)) << label << " single=" << single;
+  }
+  {
+    Board mine = start, ref = start;
+    literal::Budget left{budget};
+    const int r = literal::SolveBruteForce(ref, false, left);
+    if (!left.exhausted) {
+      ++tally.findCompared;
+      ASSERT_EQ(SolveBruteForce(mine, false), r) << label << " find";
+      ASSERT_TRUE(mine.SameCells(ref)) << label << " find";
+      tally.solvable += r;
+    }
+  }
+  {
+    Board mine = start, ref = start;
+    literal::Budget left{budget};
+    const int r = literal::SolveBruteForce(ref, true, left);
+    if (!left.exhausted) {
+      ++tally.countCompared;
+      const int a = SolveBruteForce(mine, true);
+      ASSERT_EQ(a, std::min(r, 2)) << label << " count";
+      ASSERT_TRUE(mine.SameCells(start)) << label << " count";
+      if (r <= 1) {
+        ASSERT_TRUE(ref.SameCells(start)) << label << " count";
+      }
+      tally.several += r >= 2;
+    }
+  }
+}
+
+class Differential : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(Differential, EngineMatchesLiteralSolversOnRandomBoards) {
+  const Shape s = GetParam();
+  const int n = s.w * s.h;
+  // The literal solvers recompute everything after every placement: on big boards only a few
+  // trials fit in a test's time, so those boards are mostly dense ones.
+  const int boards = n <= 9 ? 400 : n <= 12 ? 150 : n <= 16 ? 100 : 60;
+  const long long budget = n <= 9 ? 20000 : n <= 12 ? 300 : n <= 16 ? 40 : 8;
+  std::mt19937 rng(static_cast<unsigned>(1000 * s.w + s.h));
+  Tally tally;
+  for (int i = 0; i < boards; ++i) {
+    Board b = Empty(s.w, s.h);
+    const int cells = n * n;
+    // Alternate: random candidates at any density; a solved board with holes; either one with
+    // impossible marks now and then.
+    if (i % 2 == 0) {
+      const int low = n <= 12 ? 0 : cells / 2;
+      PlaceRandomCandidates(b, low + static_cast<int>(rng() % (cells - low + 1)), rng);
+    } else {
+      FillSolved(b, rng);
+      Blank(b, (rng() % 1000) / 1000.0 * (n <= 12 ? 1.0 : 0.3), rng);
+    }
+    if (i % 3 == 0) MarkRandomly(b, static_cast<int>(rng() % (2 * n)), rng);
+    const std::string label =
+        std::to_string(s.w) + "x" + std::to_string(s.h) + " #" + std::to_string(i);
+    ASSERT_NO_FATAL_FAILURE(Compare(b, budget, tally, label));
+  }
+  // The comparison must have had real work to do on every shape.
+  EXPECT_GT(tally.findCompared, tally.boards / 3);
+  EXPECT_GT(tally.solvable, 0);
+  EXPECT_GT(tally.countCompared, tally.boards / 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllBoxShapes, Differential, ::testing::ValuesIn(AllShapes()),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                           return std::to_string(info.param.w) + "x" +
+                                  std::to_string(info.param.h);
+                         });
+
+TEST(CountPossValueDifferential, MatchesOnRandomCells) {
+  std::mt19937 rng(7);
+  for (const Shape s : AllShapes()) {
+    const int n = s.w * s.h;
+    for (int i = 0; i < 30; ++i) {
+      Board b = Empty(s.w, s.h);
+      PlaceRandomCandidates(b, static_cast<int>(rng() % (n * n)), rng);
+      MarkRandomly(b, n, rng);
+      for (int k = 0; k < 50; ++k) {
+        const int x = static_cast<int>(rng() % n) + 1, y = static_cast<int>(rng() % n) + 1;
+        const int d = static_cast<int>(rng() % n) + 1;
+        ASSERT_EQ(CountPossValue(b, d, x, y), literal::CountPossValue(b, d, x, y));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace numquill

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "board/textpuzzle.h"
+#include "cli/cli.h"
+#include "test_util.h"
+
+namespace numquill {
+namespace {
+
+TEST(TextPuzzle, ReadsGivensAsLockedCellsAndWritesRowMajor) {
+  Board b;
+  TextPuzzleOptions o;
+  ASSERT_EQ(ParseTextPuzzle("1 2 . . | 0 . . . | . . . . | . . . p", {}, b),
+            "19 cells are not a square board of 4x4 to 25x25 cells");
+  o.allowDecorations = true;
+  ASSERT_EQ(ParseTextPuzzle("1 2 . . | 0 . . . | . . . . | . . . 4", o, b), "");
+  EXPECT_EQ(b.GridSize, 4);
+  EXPECT_EQ(b.Cells[2][1].Value, 2);
+  EXPECT_TRUE(b.Cells[2][1].Locked);
+  EXPECT_FALSE(b.Cells[3][1].Locked);
+  EXPECT_EQ(b.Cells[4][4].Value, 4);
+  EXPECT_FALSE(b.Cells[3][1].Possible[1]);
+  EXPECT_EQ(FormatTextPuzzle(b), "12.............4");
+}
+
+TEST(TextPuzzle, Faults) {
+  struct Case {
+    std::string text;
+    int w, h;
+    const char* fault;
+  } cases[] = {
+      {std::string(80, '.'), 0, 0, "80 cells are not a square board of 4x4 to 25x25 cells"},
+      {std::string(36, '.'), 0, 0,
+       "36 cells make a 6x6 board whose box shape is not known; give it as WxH"},
+      {std::string(81, '.'), 3, 2, "81 cells, but a board with 3x2 boxes has 36"},
+      {"5" + std::string(15, '.'), 0, 0, "cell 1 holds '5', which is not a symbol of a 4x4 board"},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    TextPuzzleOptions o;
+    o.boxWidth = c.w;
+    o.boxHeight = c.h;
+    EXPECT_EQ(ParseTextPuzzle(c.text, o, b), c.fault);
+  }
+  Board b;
+  TextPuzzleOptions o;
+  o.boxWidth = 3;
+  o.boxHeight = 2;
+  EXPECT_EQ(ParseTextPuzzle("6" + std::string(35, '.'), o, b), "");
+  EXPECT_EQ(b.BoxWidth, 3);
+  EXPECT_EQ(b.BoxHeight, 2);
+}
+
+struct CliRun {
+  int code;
+  std::string out, err;
+};
+
+CliRun Cli(std::vector<std::string> args, const std::string& input) {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  const int code = RunCli(args, in, out, err);
+  return {code, out.str(), err.str()};
+}
+
+TEST(Cli, SolveAndCountTheEmptyBoards) {
+  const std::string empty4(16, '.'), empty9(81, '.');
+  EXPECT_EQ(Cli({"solve", "-"}, empty4 + "\n").out, "1324241331424231\n");
+  EXPECT_EQ(Cli({"solve", "-"}, empty9 + "\n").out,
+            "147238569258169347369457128471382695582691473693574281714823956825916734936745812"
+            "\n");
+  const CliRun count = Cli({"count", "-"}, "# a comment\n\n" + empty4 + "\n0000 0000 0000 0000\n");
+  EXPECT_EQ(count.code, 0);
+  EXPECT_EQ(count.out, "multiple\nmultiple\n");
+}
+
+TEST(Cli, CountOnFullBoardsAndMessagesOnStderr) {
+  const std::string solved = "1234341221434321", twice = "1134341221434321";
+  EXPECT_EQ(Cli({"count", "-"}, solved + "\n" + twice + "\n").out, "unique\nnone\n");
+  const CliRun hint = Cli({"hint", "-"}, std::string(16, '.') + "\n");
+  EXPECT_EQ(hint.out, std::string(16, '.') + "\n");
+  EXPECT_NE(hint.err.find("Sorry, but I'm not sure how to continue."), std::string::npos);
+  const CliRun six = Cli({"complete", "--box", "3x2", "-"}, "123456" + std::string(30, '.') + "\n");
+  EXPECT_EQ(six.code, 0);
+  EXPECT_EQ(six.out.size(), 37u);
+}
+
+TEST(Cli, BadInputNamesTheLineAndWritesNothing) {
+  const CliRun r = Cli({"solve", "-"}, std::string(16, '.') + "\n\n" + std::string(17, '.') + "\n");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("-:3: 17 cells"), std::string::npos) << r.err;
+  EXPECT_EQ(Cli({"frobnicate", "-"}, "").code, 2);
+  EXPECT_EQ(Cli({"solve", "--box", "9x9", "-"}, "").code, 2);
+  EXPECT_EQ(Cli({"solve", "/nonexistent/file"}, "").code, 2);
+}
+
+}  // namespace
+}  // namespace numquill
