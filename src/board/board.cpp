@@ -63,7 +63,9 @@ void Board::FindPossibilities() {
   const std::uint32_t full = FullMask(n);
   // Digits present in each column, row and box; a candidate is what none of the three holds.
   std::array<std::uint32_t, MaxGridSize + 1> inColumn{}, inRow{}, inBox{};
-  auto boxIndex = [&](int x, int y) { return (x - 1) / BoxWidth + (y - 1) / BoxHeight * BoxHeight; };
+  auto boxIndex = [&](int x, int y) {
+    return (x - 1) / BoxWidth + (y - 1) / BoxHeight * BoxHeight;
+  };
   for (int x = 1; x <= n; ++x) {
     for (int y = 1; y <= n; ++y) {
       const int v = Cells[x][y].Value;
@@ -78,7 +80,8 @@ void Board::FindPossibilities() {
       TCell& cell = Cells[x][y];
       std::uint32_t possible = 0;
       if (cell.Value == 0)
-        possible = full & ~cell.Impossible.Bits() & ~(inColumn[x] | inRow[y] | inBox[boxIndex(x, y)]);
+        possible =
+            full & ~cell.Impossible.Bits() & ~(inColumn[x] | inRow[y] | inBox[boxIndex(x, y)]);
       cell.Possible.SetBits((cell.Possible.Bits() & ~full) | possible);
     }
   }

@@ -16,8 +16,12 @@ inline constexpr int MaxGridSize = 25;
 inline constexpr const char* DefaultCharSet = "123456789ABCDEFGHIJKLMNOP";
 
 // Mask with bit d set for every digit d in 1..n.
-constexpr std::uint32_t FullMask(int n) { return ((std::uint32_t{1} << n) - 1) << 1; }
-constexpr std::uint32_t DigitBit(int d) { return std::uint32_t{1} << d; }
+constexpr std::uint32_t FullMask(int n) {
+  return ((std::uint32_t{1} << n) - 1) << 1;
+}
+constexpr std::uint32_t DigitBit(int d) {
+  return std::uint32_t{1} << d;
+}
 
 // A set of digits 1..25 kept as one 32-bit mask (bit d = digit d).
 class DigitSet {

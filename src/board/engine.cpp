@@ -131,12 +131,76 @@ bool SearchEngine::Propagate(State& s) {
         changed = true;
       }
     }
+    if (changed || queueHead_ != queueTail_) continue;
+    if (!LockedCandidates(s, changed)) return false;
     if (!changed && queueHead_ == queueTail_) return true;
   }
 }
 
+bool SearchEngine::Remove(State& s, int cell, std::uint32_t digits, bool& changed) {
+  std::uint32_t c = s.cand[cell];
+  if (!(c & digits)) return true;
+  c &= ~digits;
+  s.cand[cell] = c;
+  changed = true;
+  if (c == 0) return false;
+  if ((c & (c - 1)) == 0) queue_[queueTail_++] = static_cast<std::int16_t>(cell);
+  return true;
+}
+
+// Where a digit's places in a box all lie in one row (or column), the rest of that line cannot
+// take it; where its places in a line all lie in one box, the rest of that box cannot.
+bool SearchEngine::LockedCandidates(State& s, bool& changed) {
+  const int n = shape_.n, bw = shape_.boxWidth, bh = shape_.boxHeight;
+  // Rows first: segments of bw cells, bh boxes across. Then columns: bh cells, bw boxes down.
+  for (int pass = 0; pass < 2; ++pass) {
+    const int segLen = pass == 0 ? bw : bh;  // cells of a line inside one box
+    const int across = n / segLen;           // boxes a line crosses
+    const int depth = across;                // lines through one box (as many as it crosses)
+    auto cellAt = [&](int line, int pos) { return pass == 0 ? pos * n + line : line * n + pos; };
+    std::uint32_t seg[MaxGridSize][MaxGridSize];
+    for (int line = 0; line < n; ++line)
+      for (int b = 0; b < across; ++b) {
+        std::uint32_t m = 0;
+        for (int k = 0; k < segLen; ++k) m |= s.cand[cellAt(line, b * segLen + k)];
+        seg[line][b] = m;
+      }
+    for (int line = 0; line < n; ++line) {
+      for (int b = 0; b < across; ++b) {
+        std::uint32_t inLine = 0, inBox = 0;
+        for (int o = 0; o < across; ++o)
+          if (o != b) inLine |= seg[line][o];
+        const int first = line / depth * depth;
+        for (int l = first; l < first + depth; ++l)
+          if (l != line) inBox |= seg[l][b];
+        // Confined to this box within the line: clear from the box's other lines.
+        const std::uint32_t claim = seg[line][b] & ~inLine & inBox;
+        // Confined to this line within the box: clear from the line's other boxes.
+        const std::uint32_t point = seg[line][b] & ~inBox & inLine;
+        if (claim) {
+          for (int l = first; l < first + depth; ++l)
+            if (l != line)
+              for (int k = 0; k < segLen; ++k)
+                if (!Remove(s, cellAt(l, b * segLen + k), claim, changed)) return false;
+        }
+        if (point) {
+          for (int o = 0; o < across; ++o)
+            if (o != b)
+              for (int k = 0; k < segLen; ++k)
+                if (!Remove(s, cellAt(line, o * segLen + k), point, changed)) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
 // The empty cell with the fewest candidates, the first of them in cell order.
 int SearchEngine::ChooseCell(const State& s) const {
+  if (lexOrder_) {
+    for (int i = 0; i < shape_.cells; ++i)
+      if (s.value[i] == 0) return i;
+  }
   int best = -1, bestCount = 99;
   const int cells = shape_.cells;
   const int start = randomize_ ? static_cast<int>(rng_ % static_cast<std::uint64_t>(cells)) : 0;
@@ -161,20 +225,21 @@ int SearchEngine::PickDigit(std::uint32_t remaining) {
   return std::countr_zero(remaining);
 }
 
-// Any completion of `root`, or none. A plain depth-first search can wander for a long time in
-// one bad subtree while a completion lies elsewhere, so it is tried with a growing node budget and
-// a different random order each time, and only the last run is unbounded.
-int SearchEngine::FindAny(const State& root, SearchControl* control) {
+// Completions of `root` up to `limit`. A plain depth-first search can wander for a long time in
+// one bad subtree while completions lie elsewhere, so it is run with a growing trial budget and a
+// different random order each time, and only the last run is unbounded. Any run that ends within
+// its budget has the exact answer.
+int SearchEngine::Solve(const State& root, int limit, SearchControl* control) {
   randomize_ = true;
   for (long long budget = 64; budget <= (1LL << 22); budget *= 2) {
-    const int found = Search(root, 1, control, budget);
+    const int found = Search(root, limit, control, budget);
     if (found != SearchOverBudget) {
       randomize_ = false;
       return found;
     }
   }
   randomize_ = false;
-  return Search(root, 1, control, -1);
+  return Search(root, limit, control, -1);
 }
 
 bool SearchEngine::Load(const Board& board) {
@@ -207,8 +272,7 @@ bool SearchEngine::Load(const Board& board) {
   return loaded_;
 }
 
-int SearchEngine::Search(const State& root, int limit, SearchControl* control,
-                         long long budget) {
+int SearchEngine::Search(const State& root, int limit, SearchControl* control, long long budget) {
   int count = 0;
   int depth = 0;
   Copy(stack_[0], root);
@@ -251,12 +315,12 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control,
 
 int SearchEngine::Count(int limit, SearchControl* control) {
   if (!loaded_) return 0;
-  return Search(root_, limit, control, -1);
+  return Solve(root_, limit, control);
 }
 
 int SearchEngine::FindFirst(SearchControl* control) {
   if (!loaded_) return 0;
-  const int total = Search(root_, 2, control, -1);
+  const int total = Solve(root_, 2, control);
   if (total <= 0) return total;
   std::vector<std::uint8_t>& witness = solution_;
   witness = found_;
@@ -277,8 +341,24 @@ int SearchEngine::FindFirst(SearchControl* control) {
       }
       Copy(trial_, current_);
       if (Assign(trial_, cell, d) && Propagate(trial_)) {
-        const int found = FindAny(trial_, control);
-        if (found < 0) return found;
+        // Two searches take turns with growing budgets. The one in cell order finds the first
+        // completion of this branch, which is then the answer; the most-constrained-first one
+        // is often quicker to find some completion, which becomes the witness.
+        int found = SearchOverBudget;
+        for (long long budget = 256; found == SearchOverBudget; budget *= 4) {
+          lexOrder_ = true;
+          found = Search(trial_, 1, control, budget);
+          lexOrder_ = false;
+          if (found == 1) {
+            solution_ = found_;
+            return 1;
+          }
+          if (found != SearchOverBudget) break;
+          randomize_ = true;
+          found = Search(trial_, 1, control, budget);
+          randomize_ = false;
+        }
+        if (found == SearchCancelled) return found;
         if (found == 1) {
           witness = found_;
           Copy(current_, trial_);

@@ -57,11 +57,13 @@ class SearchEngine {
   void Copy(State& to, const State& from) const;
   bool Assign(State& s, int cell, int digit);
   bool Propagate(State& s);
+  bool LockedCandidates(State& s, bool& changed);
+  bool Remove(State& s, int cell, std::uint32_t digits, bool& changed);
   int ChooseCell(const State& s) const;
   static constexpr int SearchOverBudget = -2;
   // Completions of `root` up to `limit`, or SearchOverBudget after `budget` trials (-1: none).
   int Search(const State& root, int limit, SearchControl* control, long long budget);
-  int FindAny(const State& root, SearchControl* control);
+  int Solve(const State& root, int limit, SearchControl* control);
   int PickDigit(std::uint32_t remaining);
 
   const Shape& shape_;
@@ -76,6 +78,7 @@ class SearchEngine {
   std::vector<std::uint8_t> found_;
   std::vector<std::uint8_t> solution_;
   bool randomize_ = false;
+  bool lexOrder_ = false;  // branch on the first empty cell, as the first completion is defined
   std::uint64_t rng_ = 0x9E3779B97F4A7C15ULL;
 };
 

@@ -7,7 +7,9 @@
 
 namespace numquill {
 
-bool Check(const Board& board) { return board.IsFull(); }
+bool Check(const Board& board) {
+  return board.IsFull();
+}
 
 bool Check(Board& board, bool displayMsg, SolveHost& host) {
   const int n = board.GridSize;

@@ -47,7 +47,6 @@ bool SolveSudoku(Board& board, bool SingleCell, SolveHost& host);
 // Kept as a step of the counting solver; it has no effect.
 inline void ReducePossibilities(Board&) {}
 
-
 // Trial solver. Find mode (CheckUniqueness false) returns 1 and leaves the first solution in
 // column-by-column, smallest-digit-first order on the board, or returns 0 and leaves the board
 // as it was. Count mode returns 0, 1 or 2 (two or more solutions) and leaves the board as it

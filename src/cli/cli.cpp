@@ -151,7 +151,9 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       Uniqueness u = UniqueSolutionCommand(board, quiet);
       if (u == Uniqueness::Full)
         u = board.HasRepeatedDigit() ? Uniqueness::None : Uniqueness::Unique;
-      out << (u == Uniqueness::None ? "none" : u == Uniqueness::Unique ? "unique" : "multiple")
+      out << (u == Uniqueness::None     ? "none"
+              : u == Uniqueness::Unique ? "unique"
+                                        : "multiple")
           << '\n';
       continue;
     }

@@ -192,13 +192,10 @@ TEST(CharSet, Validity) {
     const char* set;
     bool valid;
   } cases[] = {
-      {"123456789ABCDEFGHIJKLMNOP", true},
-      {"123456789abcdefghijklmnop", true},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXY", true},
-      {"123456789ABCDEFGHIJKLMNO", false},    // 24
-      {"123456789ABCDEFGHIJKLMNOPQ", false},  // 26
-      {"023456789ABCDEFGHIJKLMNOP", false},
-      {"1 3456789ABCDEFGHIJKLMNOP", false},
+      {"123456789ABCDEFGHIJKLMNOP", true},     {"123456789abcdefghijklmnop", true},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXY", true},     {"123456789ABCDEFGHIJKLMNO", false},  // 24
+      {"123456789ABCDEFGHIJKLMNOPQ", false},                                         // 26
+      {"023456789ABCDEFGHIJKLMNOP", false},    {"1 3456789ABCDEFGHIJKLMNOP", false},
       {"123456789ABCDEFGHIJKLMNOa", false},  // a repeats A
       {"123456789ABCDEFGHIJKLMNO\xe9", false},
   };

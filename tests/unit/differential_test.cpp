@@ -149,8 +149,7 @@ TEST_P(Differential, EngineMatchesLiteralSolversOnRandomBoards) {
 
 INSTANTIATE_TEST_SUITE_P(AllBoxShapes, Differential, ::testing::ValuesIn(AllShapes()),
                          [](const ::testing::TestParamInfo<Shape>& info) {
-                           return std::to_string(info.param.w) + "x" +
-                                  std::to_string(info.param.h);
+                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
 
 TEST(CountPossValueDifferential, MatchesOnRandomCells) {

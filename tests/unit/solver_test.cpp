@@ -57,7 +57,11 @@ TEST(Check, RepeatedDigitIsReportedInsteadOfSolved) {
 TEST(CountPossValue, EachOfTheFourCounts) {
   // Row 1 of a 4x4 board: 1 2 . . ; column 3 holds 3 further down, so (3,1) can only take 4
   // and (4,1) takes 3 or 4.
-  Board b = FromText("12.." "...." "..3." "....");
+  Board b = FromText(
+      "12.."
+      "...."
+      "..3."
+      "....");
   EXPECT_EQ(CountPossValue(b, 4, 3, 1), 1);  // own: 4 is the only candidate
   EXPECT_EQ(CountPossValue(b, 3, 4, 1), 1);  // row: 3 fits only (4,1) in row 1
   EXPECT_EQ(CountPossValue(b, 1, 1, 1), 0);  // a filled cell: own count 0, others counted
@@ -65,14 +69,25 @@ TEST(CountPossValue, EachOfTheFourCounts) {
   Board e = Empty(2, 2);
   EXPECT_EQ(CountPossValue(e, 1, 1, 1), 4);
   // Column count: digit 2 fits (1,3) only in column 1, though twice in row 3.
-  Board c = FromText("..2." "3..." "...." "...2");
+  Board c = FromText(
+      "..2."
+      "3..."
+      "...."
+      "...2");
   EXPECT_EQ(CountPossValue(c, 2, 1, 3), 1);
 }
 
 TEST(SolveSudoku, SingleCellFillsTheFirstForcedCellWithoutRepaint) {
   Board b = FromText(
-      "53..7...." "6..195..." ".98....6." "8...6...3" "4..8.3..1" "7...2...6" ".6....28."
-      "...419..5" "....8..79");
+      "53..7...."
+      "6..195..."
+      ".98....6."
+      "8...6...3"
+      "4..8.3..1"
+      "7...2...6"
+      ".6....28."
+      "...419..5"
+      "....8..79");
   Board expected = b;
   RecordingHost host;
   EXPECT_TRUE(SolveSudoku(b, true, host));
@@ -98,7 +113,11 @@ TEST(SolveSudoku, NothingForcedLeavesBoardAndRepaints) {
 TEST(SolveSudoku, ImpossibleMarkForcesTheOtherPlace) {
   // Row 1 is "2 3 . .": 1 and 4 each fit both open cells, so nothing is forced until 1 is
   // ruled out at (3,1); then 4 goes there and 1 to (4,1).
-  Board b = FromText("23.." "...." "...." "....");
+  Board b = FromText(
+      "23.."
+      "...."
+      "...."
+      "....");
   RecordingHost host;
   Board unmarked = b;
   SolveSudoku(unmarked, false, host);
@@ -157,8 +176,8 @@ TEST(SolveBruteForce, BoardsWithoutASolutionAreLeftAsTheyWere) {
 }
 
 TEST(SolveBruteForce, UniquePuzzleCountsOneAndKeepsEveryField) {
-  Board b = FromText(
-      "4.....8.5.3..........7......2.....6.....8.4......1.......6.3.7.5..2.....1.4......");
+  Board b =
+      FromText("4.....8.5.3..........7......2.....6.....8.4......1.......6.3.7.5..2.....1.4......");
   b.Cells[9][9].Impossible.Set(1, true);  // a mark the solution does not contradict (3 at 9,9)
   b.FindPossibilities();
   const Board before = b;
