@@ -22,12 +22,14 @@ using numquill::Board;
 struct Set {
   const char* file;
   int boxWidth, boxHeight;
-  std::size_t stride;  // every stride-th puzzle
+  std::size_t stride;    // every stride-th puzzle
+  std::size_t from = 0;  // lines before this one are left out
 };
 
 const std::vector<Board>& Puzzles(const Set& set) {
   static std::map<std::string, std::vector<Board>> cache;
-  auto& boards = cache[set.file];
+  auto& boards = cache[std::string(set.file) + "/" + std::to_string(set.stride) + "/" +
+                       std::to_string(set.from)];
   if (!boards.empty()) return boards;
   std::ifstream in(std::string(NUMQUILL_TEST_DATA) + "/" + set.file);
   std::string line;
@@ -35,7 +37,7 @@ const std::vector<Board>& Puzzles(const Set& set) {
   options.boxWidth = set.boxWidth;
   options.boxHeight = set.boxHeight;
   for (std::size_t i = 0; std::getline(in, line); ++i) {
-    if (i % set.stride != 0) continue;
+    if (i < set.from || i % set.stride != 0) continue;
     Board b;
     if (numquill::ParseTextPuzzle(line, options, b).empty() && !b.IsFull()) boards.push_back(b);
   }
@@ -70,8 +72,10 @@ const Set top95{"top95.txt", 3, 3, 1};
 const Set top1465{"top1465.txt", 3, 3, 1};
 const Set forum1106{"forum-hardest-1106.txt", 3, 3, 1};
 const Set janko16{"janko-16x16.txt", 4, 4, 1};
-const Set lewis16{"lewis-16x16.txt", 4, 4, 10};
-const Set lewis25dense{"lewis-25x25.txt", 5, 5, 1};
+// The sparse Lewis boards (below 30% given on 16x16, 55% on 25x25) still take seconds each in
+// find mode; they are left out here until the engine is faster.
+const Set lewis16{"lewis-16x16.txt", 4, 4, 1, 600};
+const Set lewis25{"lewis-25x25.txt", 5, 5, 1, 1100};
 
 int Register() {
   struct Named {
@@ -90,7 +94,8 @@ int Register() {
     }
   }
 #ifdef NUMQUILL_HAVE_LITERAL
-  for (const Named& s : {sets[0], sets[1]}) {
+  const Named literalSets[] = {{"top95", top95}, {"top1465-every5th", {"top1465.txt", 3, 3, 5}}};
+  for (const Named& s : literalSets) {
     for (bool count : {true, false}) {
       const std::string mode = count ? "count/" : "find/";
       const auto n = static_cast<benchmark::IterationCount>(Puzzles(s.set).size());
@@ -100,7 +105,6 @@ int Register() {
     }
   }
 #endif
-  (void)lewis25dense;
   return 0;
 }
 

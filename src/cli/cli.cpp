@@ -1,15 +1,18 @@
 #include "cli/cli.h"
 
-#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string_view>
 
 #include "board/board.h"
 #include "board/commands.h"
+#include "board/sdkformat.h"
 #include "board/solver.h"
 #include "board/textpuzzle.h"
+#include "fileio/puzzlefile.h"
 
 namespace numquill {
 
@@ -18,7 +21,8 @@ namespace {
 constexpr const char* Usage =
     "usage: numquill-cli COMMAND [--box WxH] [-o OUT.sdk] FILE\n"
     "\n"
-    "Reads puzzles from FILE ('-' for standard input): one per line, row-major, '.' or '0' for\n"
+    "Reads a puzzle file (.sdk) or text puzzles from FILE ('-' for standard input): one per\n"
+    "line, row-major, '.' or '0' for\n"
     "an empty cell, digits as 1-9 then A-P (case ignored); blank lines and lines starting with\n"
     "'#' are skipped. Prints the board after the command, one line per puzzle.\n"
     "\n"
@@ -28,14 +32,14 @@ constexpr const char* Usage =
     "  complete  fill every cell that counting forces; no trial\n"
     "  solve     solve by trial (Solve > Solve (Brute force))\n"
     "  count     print none, unique or multiple (Solve > Check for unique solution)\n"
-    "  convert   print the puzzle in the other format\n"
+    "  convert   print a puzzle file as text; with -o, write text as a puzzle file\n"
     "\n"
     "Options:\n"
     "  --box WxH   box shape: W columns and H rows per box (inferred for 4x4, 9x9, 16x16, 25x25)\n"
-    "  -o OUT.sdk  also write the board after the command to a puzzle file\n"
+    "  -o OUT.sdk  also write the board after the command to a puzzle file (one puzzle)\n"
     "\n"
     "Messages the window would show go to standard error. Exit status: 0 when the command ran,\n"
-    "whatever its result; 2 on bad input.\n";
+    "whatever its result; 1 when the output file cannot be written; 2 on bad input.\n";
 
 // Prints the boxes the window would show; answers No to the offer to try possibilities.
 class CliHost : public SolveHost {
@@ -102,26 +106,35 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     err << Usage;
     return 2;
   }
-  if (!output.empty()) {
-    err << "numquill-cli: -o is not supported yet\n";
-    return 2;
-  }
-
-  std::ifstream fileStream;
-  std::istream* source = &in;
-  if (file != "-") {
-    fileStream.open(file, std::ios::binary);
-    if (!fileStream) {
-      err << "numquill-cli: " << file << ": cannot open the file\n";
+  std::string bytes;
+  if (file == "-") {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } else {
+    std::string error;
+    if (!ReadAllBytes(file, bytes, error)) {
+      err << "numquill-cli: " << error << '\n';
       return 2;
     }
-    source = &fileStream;
   }
 
   // Read everything first, so bad input writes nothing.
   std::vector<Puzzle> puzzles;
+  const auto raw = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  const bool sdkName = file.size() > 4 && (file.ends_with(".sdk") || file.ends_with(".SDK"));
+  if (sdkName || LooksLikeSdk(raw)) {
+    auto loaded = std::make_unique<Board>();
+    const std::string fault = ReadSdk(raw, *loaded);
+    if (!fault.empty()) {
+      err << "numquill-cli: \"" << file << "\": " << fault << '\n';
+      return 2;
+    }
+    auto board = std::make_unique<Board>();
+    AdoptLoaded(*board, *loaded);
+    puzzles.push_back({file + ": ", std::move(board)});
+  }
+  std::istringstream source(puzzles.empty() ? bytes : std::string());
   std::string line;
-  for (int number = 1; std::getline(*source, line); ++number) {
+  for (int number = 1; std::getline(source, line); ++number) {
     std::string_view text = line;
     while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
       text.remove_suffix(1);
@@ -135,6 +148,11 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       return 2;
     }
     puzzles.push_back({where, std::move(board)});
+  }
+
+  if (!output.empty() && puzzles.size() != 1) {
+    err << "numquill-cli: -o writes one puzzle, and the input holds " << puzzles.size() << '\n';
+    return 2;
   }
 
   for (Puzzle& p : puzzles) {
@@ -155,9 +173,15 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
               : u == Uniqueness::Unique ? "unique"
                                         : "multiple")
           << '\n';
-      continue;
     }
-    out << FormatTextPuzzle(board) << '\n';
+    if (command != "count") out << FormatTextPuzzle(board) << '\n';
+    if (!output.empty()) {
+      const std::string error = SavePuzzleFile(output, board);
+      if (!error.empty()) {
+        err << "numquill-cli: " << error << '\n';
+        return 1;
+      }
+    }
   }
   return 0;
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "board/textpuzzle.h"
@@ -95,6 +99,33 @@ TEST(Cli, BadInputNamesTheLineAndWritesNothing) {
   EXPECT_EQ(Cli({"frobnicate", "-"}, "").code, 2);
   EXPECT_EQ(Cli({"solve", "--box", "9x9", "-"}, "").code, 2);
   EXPECT_EQ(Cli({"solve", "/nonexistent/file"}, "").code, 2);
+}
+
+TEST(Cli, PuzzleFilesInAndOut) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("numquill-cli-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string sdk = (dir / "p.sdk").string(), copy = (dir / "copy").string();
+  const std::string six = "123456" + std::string(30, '.');
+  ASSERT_EQ(Cli({"convert", "--box", "3x2", "-o", sdk, "-"}, six + "\n").code, 0);
+  EXPECT_EQ(std::filesystem::file_size(sdk), 292u);
+  EXPECT_EQ(Cli({"convert", sdk}, "").out, six + "\n");
+  // Known by its first byte without the extension; -o after solving writes the full board.
+  std::filesystem::copy_file(sdk, copy);
+  const CliRun solved = Cli({"solve", "-o", sdk, copy}, "");
+  EXPECT_EQ(solved.code, 0);
+  EXPECT_EQ(Cli({"count", sdk}, "").out, "unique\n");
+  EXPECT_EQ(Cli({"show", sdk}, "").out, solved.out);
+
+  EXPECT_EQ(Cli({"show", "-o", sdk, "-"}, six + "\n" + six + "\n").code, 2);
+  {
+    std::ofstream bad(dir / "bad.sdk", std::ios::binary);
+    bad << std::string("\0\2\3", 3);
+  }
+  const CliRun bad = Cli({"show", (dir / "bad.sdk").string()}, "");
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("Read beyond end of file"), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// Reading and writing puzzle files, for the window and the command line alike.
+#pragma once
+
+#include <string>
+
+#include "board/board.h"
+
+namespace numquill {
+
+// Reads a .sdk file into `loaded` (size and cells; see AdoptLoaded). Returns an empty string on
+// success, else a message that names the file and the fault.
+std::string ReadPuzzleFile(const std::string& path, Board& loaded);
+
+// Writes the board as a version 2 file. The old file is replaced only once the new one has been
+// written completely, so a failed save leaves it as it was.
+std::string SavePuzzleFile(const std::string& path, const Board& board);
+
+// The whole file as bytes; false with a message when it cannot be read.
+bool ReadAllBytes(const std::string& path, std::string& bytes, std::string& error);
+
+}  // namespace numquill
