@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <filesystem>
+#include <memory>
 
 #include "board/sdkformat.h"
 
@@ -49,6 +50,13 @@ std::string ReadPuzzleFile(const std::string& path, Board& loaded) {
   const std::string fault =
       ReadSdk(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), loaded);
   return fault.empty() ? fault : Named(path, fault);
+}
+
+std::string OpenPuzzleFile(const std::string& path, Board& board) {
+  auto scratch = std::make_unique<Board>();
+  std::string error = ReadPuzzleFile(path, *scratch);
+  if (error.empty()) AdoptLoaded(board, *scratch);
+  return error;
 }
 
 // Qt reports a full disk as a plain write error, often without a message: say what it is.

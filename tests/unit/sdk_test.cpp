@@ -152,6 +152,33 @@ TEST_F(PuzzleFileTest, SaveOpenAndReadOnlyFile) {
   EXPECT_EQ(ReadPuzzleFile(missing, untouched), "\"" + missing + "\": File not found");
 }
 
+TEST_F(PuzzleFileTest, FailedOpenChangesNothing) {
+  Board board = Empty(2, 3);
+  board.Cells[1][1].Value = 2;
+  board.Cells[2][2].Impossible.Set(1, true);
+  board.FindPossibilities();
+  const Board before = board;
+  Bytes shortFile = WriteSdk(Empty(5, 5));
+  shortFile.resize(shortFile.size() - 1);
+  Bytes badValue = WriteSdk(Empty(3, 3));
+  badValue[4 + 80 * 11] = 10;  // the last cell
+  for (const Bytes& bytes : {shortFile, badValue, Bytes{0, 2, 9, 9}}) {
+    const std::string path = Path("bad.sdk");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    EXPECT_NE(OpenPuzzleFile(path, board), "");
+    EXPECT_TRUE(board.SameCells(before));
+    EXPECT_EQ(board.GridSize, 6);
+  }
+  const std::string good = Path("good.sdk");
+  ASSERT_EQ(SavePuzzleFile(good, Empty(5, 5)), "");
+  board.CurrentDigit = 4;
+  ASSERT_EQ(OpenPuzzleFile(good, board), "");
+  EXPECT_EQ(board.GridSize, 25);
+  EXPECT_EQ(board.CurrentDigit, 4);
+  EXPECT_EQ(board.Cells[25][25].Possible.Bits(), FullMask(25));
+}
+
 TEST_F(PuzzleFileTest, FailedSaveLeavesTheOldFileAsItWas) {
   const std::string path = Path("keep.sdk");
   ASSERT_EQ(SavePuzzleFile(path, Empty(2, 2)), "");
