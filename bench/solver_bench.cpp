@@ -81,12 +81,9 @@ int Register() {
   struct Named {
     const char* name;
     Set set;
-  } sets[] = {{"top95", top95},
-              {"top1465", top1465},
-              {"forum-hardest-1106", forum1106},
-              {"janko-16x16", janko16},
-              {"lewis-16x16-dense", lewis16},
-              {"lewis-25x25-dense", lewis25}};
+  } sets[] = {
+      {"top95", top95},         {"top1465", top1465},           {"forum-hardest-1106", forum1106},
+      {"janko-16x16", janko16}, {"lewis-16x16-dense", lewis16}, {"lewis-25x25-dense", lewis25}};
   for (const Named& s : sets) {
     for (bool count : {true, false}) {
       const std::string mode = count ? "count/" : "find/";
