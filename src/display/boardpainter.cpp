@@ -1,0 +1,110 @@
+#include "display/boardpainter.h"
+
+#include <algorithm>
+
+namespace numquill {
+
+namespace {
+
+QString Symbol(const Board& board, int d) {
+  return QString(QChar(board.CharSet[d - 1]));
+}
+
+// Fills the cell's own area, bounded by anything of another colour already drawn there (grid
+// lines, the cursor's innermost rectangle).
+void HighlightFill(Canvas& canvas, int L, int T, int cellWidth, TColor color) {
+  canvas.SetBrushColor(color);
+  const int cx = L + cellWidth / 2, cy = T + cellWidth / 2;
+  canvas.FloodFill(cx, cy, canvas.Pixels(cx, cy));
+}
+
+}  // namespace
+
+int CellWidthFor(int clientWidth, int clientHeight, int gridSize) {
+  return (std::min(clientWidth, clientHeight) - 16) / gridSize;
+}
+
+void FormResize(BoardGeometry& geometry, TSelCell* cursor, int clientWidth, int clientHeight,
+                int gridSize) {
+  geometry.CellWidth = CellWidthFor(clientWidth, clientHeight, gridSize);
+  if (cursor) {
+    cursor->FCellWidth = geometry.CellWidth;
+    cursor->SetLineWidth(cursor->LineWidth());
+  }
+  geometry.OffsetX = (clientWidth - gridSize * geometry.CellWidth) / 2;
+  geometry.OffsetY = (clientHeight - gridSize * geometry.CellWidth) / 2;
+}
+
+void FormPaint(Canvas& canvas, const Board& board, const BoardGeometry& geometry,
+               const TSelCell& cursor, const Highlights& highlights) {
+  const int n = board.GridSize, cw = geometry.CellWidth;
+  const int ox = geometry.OffsetX, oy = geometry.OffsetY, s = n * cw;
+  canvas.SetPenColor(clWindowFrame);
+  canvas.SetPenWidth(1);
+  const TColor brush = canvas.BrushColor();
+  canvas.SetBrushColor(clWindow);
+  canvas.Rectangle(ox, oy, ox + s + 1, oy + s + 1);
+  canvas.SetBrushColor(brush);
+  for (int i = 1; i <= n; ++i) {
+    canvas.SetPenWidth(i % board.BoxHeight == 0 && i != n ? 2 : 1);
+    canvas.MoveTo(ox, oy + i * cw);
+    canvas.LineTo(ox + s, oy + i * cw);
+    canvas.SetPenWidth(i % board.BoxWidth == 0 && i != n ? 2 : 1);
+    canvas.MoveTo(ox + i * cw, oy);
+    canvas.LineTo(ox + i * cw, oy + s);
+  }
+  canvas.SetPenWidth(1);
+  cursor.Show(canvas, geometry);
+  DrawValues(canvas, board, geometry, highlights);
+  DrawPossibilities(canvas, board, geometry, highlights);
+}
+
+void DrawValues(Canvas& canvas, const Board& board, const BoardGeometry& geometry,
+                const Highlights& highlights) {
+  const int n = board.GridSize, cw = geometry.CellWidth;
+  for (int x = 1; x <= n; ++x) {
+    for (int y = 1; y <= n; ++y) {
+      const TCell& cell = board.Cells[x][y];
+      if (cell.Value == 0) continue;
+      const QString s = Symbol(board, cell.Value);
+      const int L = geometry.OffsetX + (x - 1) * cw + 1, T = geometry.OffsetY + (y - 1) * cw + 1;
+      const TColor brush = canvas.BrushColor();
+      if (cell.Value == board.CurrentDigit)
+        HighlightFill(canvas, L, T, cw, highlights.EnteredHighlightColor);
+      canvas.SetBrushClear();
+      canvas.SetFontHeight(cw / 4 * 3);
+      canvas.SetFontBold(cell.Locked);
+      canvas.TextOut(L + (cw - canvas.TextWidth(s)) / 2, T + (cw - canvas.TextHeight(s)) / 2, s);
+      canvas.SetBrushColor(brush);
+      canvas.SetFontBold(false);
+    }
+  }
+}
+
+void DrawPossibilities(Canvas& canvas, const Board& board, const BoardGeometry& geometry,
+                       const Highlights& highlights) {
+  const int n = board.GridSize, cw = geometry.CellWidth, d0 = board.CurrentDigit;
+  for (int x = 1; x <= n; ++x) {
+    for (int y = 1; y <= n; ++y) {
+      const TCell& cell = board.Cells[x][y];
+      const int L = geometry.OffsetX + (x - 1) * cw + 1, T = geometry.OffsetY + (y - 1) * cw + 1;
+      if (d0 >= 1 && d0 <= n && cell.Possible[d0]) {
+        const TColor brush = canvas.BrushColor();
+        HighlightFill(canvas, L, T, cw, highlights.PossibilityHighlightColor);
+        canvas.SetBrushColor(brush);
+      }
+      for (int d = 1; d <= n; ++d)
+        if (cell.Possible[d]) DrawNumber(canvas, board, cw, L, T, d);
+    }
+  }
+}
+
+void DrawNumber(Canvas& canvas, const Board& board, int cellWidth, int X, int Y, int N) {
+  const int k = std::max(board.BoxWidth, board.BoxHeight);
+  const int p = cellWidth / k;
+  canvas.SetFontHeight(p);
+  canvas.SetBrushClear();
+  canvas.TextOut(X + p * ((N - 1) % k) + 3, Y + p * ((N - 1) / k) + 1, Symbol(board, N));
+}
+
+}  // namespace numquill

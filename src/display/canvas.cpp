@@ -1,0 +1,143 @@
+#include "display/canvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <vector>
+
+namespace numquill {
+
+QColor ToQColor(TColor color, const QPalette& palette) {
+  if ((color >> 24) == 0xFF) {
+    switch (color & 0xFF) {
+      case 5:
+        return palette.color(QPalette::Base);
+      case 6:
+        return palette.color(QPalette::WindowText);
+      case 8:
+        return palette.color(QPalette::Text);
+      case 15:
+        return palette.color(QPalette::Window);
+      default:
+        return palette.color(QPalette::WindowText);
+    }
+  }
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
+TColor FromQColor(QColor color) {
+  return static_cast<TColor>(color.red()) | static_cast<TColor>(color.green()) << 8 |
+         static_cast<TColor>(color.blue()) << 16;
+}
+
+Canvas::Canvas(QImage& image, const QPalette& palette, const QString& fontFamily)
+    : image_(image), palette_(palette), family_(fontFamily) {}
+
+void Canvas::Fill(int x, int y, int w, int h, QRgb rgb) {
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = std::min(x + w, image_.width()), y1 = std::min(y + h, image_.height());
+  for (int yy = y0; yy < y1; ++yy) {
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(yy));
+    std::fill(line + x0, line + std::max(x0, x1), rgb);
+  }
+}
+
+void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
+  if (x2 <= x1 || y2 <= y1) return;
+  if (!brushClear_) Fill(x1, y1, x2 - x1, y2 - y1, Rgb(brushColor_));
+  const QRgb pen = Rgb(penColor_);
+  Fill(x1, y1, x2 - x1, 1, pen);
+  Fill(x1, y2 - 1, x2 - x1, 1, pen);
+  Fill(x1, y1, 1, y2 - y1, pen);
+  Fill(x2 - 1, y1, 1, y2 - y1, pen);
+}
+
+void Canvas::LineTo(int x, int y) {
+  const QRgb pen = Rgb(penColor_);
+  // A line w pixels wide covers w - 1 pixels before its coordinate and the coordinate itself.
+  const int before = penWidth_ - 1;
+  if (y == posY_) {
+    if (x > posX_)
+      Fill(posX_, y - before, x - posX_, penWidth_, pen);
+    else if (x < posX_)
+      Fill(x + 1, y - before, posX_ - x, penWidth_, pen);
+  } else if (x == posX_) {
+    if (y > posY_)
+      Fill(x - before, posY_, penWidth_, y - posY_, pen);
+    else
+      Fill(x - before, y + 1, penWidth_, posY_ - y, pen);
+  } else {
+    QPainter p(&image_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor::fromRgb(pen), penWidth_));
+    p.drawLine(posX_, posY_, x, y);
+  }
+  posX_ = x;
+  posY_ = y;
+}
+
+const QFont& Canvas::CurrentFont() {
+  auto key = std::make_pair(fontHeight_, fontBold_);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  // The height is the font's cell height (ascent + descent); Qt sizes fonts by the em.
+  QFont font(family_);
+  font.setBold(fontBold_);
+  font.setStyleStrategy(QFont::NoAntialias);
+  const int wanted = std::max(fontHeight_, 1);
+  font.setPixelSize(wanted);
+  const int cell = QFontMetrics(font).height();
+  if (cell > 0 && cell != wanted) font.setPixelSize(std::max(1, wanted * wanted / cell));
+  return fonts_.emplace(key, font).first->second;
+}
+
+void Canvas::TextOut(int x, int y, const QString& text) {
+  const QFont& font = CurrentFont();
+  QFontMetrics metrics(font);
+  if (!brushClear_) Fill(x, y, metrics.horizontalAdvance(text), metrics.height(), Rgb(brushColor_));
+  QPainter p(&image_);
+  p.setRenderHint(QPainter::TextAntialiasing, false);
+  p.setFont(font);
+  p.setPen(ToQColor(clWindowText, palette_));
+  p.drawText(x, y + metrics.ascent(), text);
+}
+
+int Canvas::TextWidth(const QString& text) {
+  return QFontMetrics(CurrentFont()).horizontalAdvance(text);
+}
+
+int Canvas::TextHeight(const QString&) {
+  return QFontMetrics(CurrentFont()).height();
+}
+
+TColor Canvas::Pixels(int x, int y) const {
+  if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return 0;
+  return FromQColor(QColor::fromRgb(image_.pixel(x, y)));
+}
+
+void Canvas::FloodFill(int x, int y, TColor color) {
+  const int w = image_.width(), h = image_.height();
+  if (x < 0 || y < 0 || x >= w || y >= h) return;
+  const QRgb target = Rgb(color) | 0xFF000000u, fill = Rgb(brushColor_) | 0xFF000000u;
+  auto at = [&](int px, int py) -> QRgb& {
+    return reinterpret_cast<QRgb*>(image_.scanLine(py))[px];
+  };
+  if ((at(x, y) | 0xFF000000u) != target || target == fill) return;
+  std::vector<std::pair<int, int>> stack{{x, y}};
+  while (!stack.empty()) {
+    auto [sx, sy] = stack.back();
+    stack.pop_back();
+    if ((at(sx, sy) | 0xFF000000u) != target) continue;
+    int left = sx, right = sx;
+    while (left > 0 && (at(left - 1, sy) | 0xFF000000u) == target) --left;
+    while (right < w - 1 && (at(right + 1, sy) | 0xFF000000u) == target) ++right;
+    for (int i = left; i <= right; ++i) {
+      at(i, sy) = fill;
+      if (sy > 0 && (at(i, sy - 1) | 0xFF000000u) == target) stack.push_back({i, sy - 1});
+      if (sy < h - 1 && (at(i, sy + 1) | 0xFF000000u) == target) stack.push_back({i, sy + 1});
+    }
+  }
+}
+
+}  // namespace numquill

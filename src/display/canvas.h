@@ -1,0 +1,82 @@
+// A small drawing surface with exactly the operations the board painting needs, on a QImage with
+// antialiasing off, so that every pixel the painting formulas name is the pixel that gets drawn.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPalette>
+#include <QString>
+#include <cstdint>
+#include <map>
+
+namespace numquill {
+
+// 0x00BBGGRR for a plain colour; 0xFF0000nn names system colour nn, resolved through the palette.
+using TColor = std::uint32_t;
+inline constexpr TColor clRed = 0x000000FF;
+inline constexpr TColor clWhite = 0x00FFFFFF;
+inline constexpr TColor clWindow = 0xFF000005;
+inline constexpr TColor clWindowFrame = 0xFF000006;
+inline constexpr TColor clWindowText = 0xFF000008;
+inline constexpr TColor clBtnFace = 0xFF00000F;
+
+QColor ToQColor(TColor color, const QPalette& palette);
+TColor FromQColor(QColor color);
+
+class Canvas {
+ public:
+  Canvas(QImage& image, const QPalette& palette, const QString& fontFamily = "Arial");
+
+  TColor PenColor() const { return penColor_; }
+  void SetPenColor(TColor color) { penColor_ = color; }
+  int PenWidth() const { return penWidth_; }
+  void SetPenWidth(int width) { penWidth_ = width; }
+  TColor BrushColor() const { return brushColor_; }
+  // Setting the brush colour makes a clear brush solid again.
+  void SetBrushColor(TColor color) {
+    brushColor_ = color;
+    brushClear_ = false;
+  }
+  void SetBrushClear() { brushClear_ = true; }
+  bool BrushClear() const { return brushClear_; }
+  void SetFontHeight(int height) { fontHeight_ = height; }
+  int FontHeight() const { return fontHeight_; }
+  void SetFontBold(bool bold) { fontBold_ = bold; }
+  bool FontBold() const { return fontBold_; }
+
+  // Outline in the pen on columns x1 and x2 - 1 and rows y1 and y2 - 1, inside in the brush.
+  void Rectangle(int x1, int y1, int x2, int y2);
+  void MoveTo(int x, int y) {
+    posX_ = x;
+    posY_ = y;
+  }
+  // A line in the pen up to, not including, the end point.
+  void LineTo(int x, int y);
+  void TextOut(int x, int y, const QString& text);
+  int TextWidth(const QString& text);
+  int TextHeight(const QString& text);
+  TColor Pixels(int x, int y) const;
+  // Paints with the brush every pixel 4-connected to (x, y) that has exactly `color`.
+  void FloodFill(int x, int y, TColor color);
+
+  QImage& Image() { return image_; }
+
+ private:
+  const QFont& CurrentFont();
+  QRgb Rgb(TColor color) const { return ToQColor(color, palette_).rgb(); }
+  void Fill(int x, int y, int w, int h, QRgb rgb);
+
+  QImage& image_;
+  QPalette palette_;
+  QString family_;
+  TColor penColor_ = 0;
+  int penWidth_ = 1;
+  TColor brushColor_ = clWhite;
+  bool brushClear_ = false;
+  int fontHeight_ = 20;
+  bool fontBold_ = false;
+  int posX_ = 0, posY_ = 0;
+  std::map<std::pair<int, bool>, QFont> fonts_;
+};
+
+}  // namespace numquill
