@@ -5,7 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build -j2
-if [ -x build/numquill ]; then
-  exec build/numquill "$@"
-fi
-exec build/numquill-cli --help
+exec build/numquill "$@"

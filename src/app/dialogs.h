@@ -1,0 +1,26 @@
+// Every modal box the window shows goes through this interface: the window uses the Qt boxes,
+// tests script the answers and record what was shown.
+#pragma once
+
+#include <string>
+
+#include "board/host.h"
+#include "display/canvas.h"
+
+namespace numquill {
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual MsgResult MessageDlg(const std::string& text, MsgType type, MsgButtons buttons) = 0;
+  // The caller's `value` is shown and, when the user confirms, replaced.
+  virtual bool InputQuery(const std::string& caption, const std::string& prompt,
+                          std::string& value) = 0;
+  // Opens on `color`; true with the chosen colour in `color` when the user confirms.
+  virtual bool PickColor(TColor& color) = 0;
+  // Offers `fileName` (the last one chosen); true with the chosen full path when confirmed.
+  virtual bool OpenFileName(std::string& fileName) = 0;
+  virtual bool SaveFileName(std::string& fileName) = 0;
+};
+
+}  // namespace numquill

@@ -1,0 +1,342 @@
+#include "app/mainwindow.h"
+
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "app/qtdialogs.h"
+#include "board/commands.h"
+#include "board/solver.h"
+#include "fileio/puzzlefile.h"
+
+namespace numquill {
+
+// The client area: shows the painted image and passes presses and size changes on.
+class BoardView : public QWidget {
+ public:
+  explicit BoardView(TForm1* form) : QWidget(form), form_(form) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawImage(0, 0, form_->buffer_);
+  }
+  void resizeEvent(QResizeEvent*) override { form_->FormResize(); }
+  void mousePressEvent(QMouseEvent* event) override { Press(event); }
+  // The second press of a double click is a press like any other.
+  void mouseDoubleClickEvent(QMouseEvent* event) override { Press(event); }
+
+ private:
+  void Press(QMouseEvent* event) {
+    MouseButton button;
+    switch (event->button()) {
+      case Qt::LeftButton:
+        button = MouseButton::Left;
+        break;
+      case Qt::RightButton:
+        button = MouseButton::Right;
+        break;
+      case Qt::MiddleButton:
+        button = MouseButton::Middle;
+        break;
+      default:
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    form_->FormMouseDown(button, event->modifiers().testFlag(Qt::ShiftModifier), p.x(), p.y());
+  }
+
+  TForm1* form_;
+};
+
+TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+  if (!dialogs_) {
+    ownDialogs_ = std::make_unique<QtDialogs>(this);
+    dialogs_ = ownDialogs_.get();
+  }
+  setWindowTitle(QStringLiteral("Numquill - Entering 0"));
+  view_ = new BoardView(this);
+  setCentralWidget(view_);
+  CreateMenu();
+  view_->resize(DesignClientWidth, DesignClientHeight);
+  resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+  canvas_ = std::make_unique<Canvas>(buffer_, view_->palette());
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+QWidget* TForm1::view() const {
+  return view_;
+}
+int TForm1::ClientWidth() const {
+  return view_->width();
+}
+int TForm1::ClientHeight() const {
+  return view_->height();
+}
+
+void TForm1::FormCreate() {
+  history_.Clear();
+  geometry_.OffsetX = geometry_.OffsetY = 8;
+  NewGame(false);
+}
+
+void TForm1::CreateMenu() {
+  auto menu = [](QMenu* parent, const char* name, const char* caption) {
+    QMenu* m = parent->addMenu(QString::fromUtf8(caption));
+    m->setObjectName(QString::fromUtf8(name));
+    return m;
+  };
+  auto item = [this](QMenu* m, const char* name, const char* caption, QKeySequence shortcut,
+                     void (TForm1::*handler)()) {
+    QAction* a = m->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QString::fromUtf8(name));
+    a->setShortcut(shortcut);
+    if (handler) connect(a, &QAction::triggered, this, handler);
+    return a;
+  };
+  auto top = [this](const char* name, const char* caption) {
+    QMenu* m = menuBar()->addMenu(QString::fromUtf8(caption));
+    m->setObjectName(QString::fromUtf8(name));
+    return m;
+  };
+  const QKeySequence none;
+  const auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
+
+  QMenu* file = top("File1", "&File");
+  QMenu* newMenu = menu(file, "New2", "&New");
+  item(newMenu, "New1", "&This size", ctrl(Qt::Key_N), &TForm1::New1Click);
+  item(newMenu, "Othersize1", "Other size...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
+       nullptr);
+  newMenu->addSeparator()->setObjectName("N2");
+  for (int k = 2; k <= 5; ++k) {
+    const std::string caption = std::to_string(k) + "x" + std::to_string(k);
+    const std::string name = "N" + caption + "1";
+    QAction* a = item(newMenu, name.c_str(), caption.c_str(), none, nullptr);
+    connect(a, &QAction::triggered, this, [this, k] { NewGame(k, k); });
+  }
+  item(file, "Reset1", "&Reset", ctrl(Qt::Key_R), &TForm1::Reset1Click);
+  item(file, "Load1", "&Open...", ctrl(Qt::Key_O), &TForm1::Load1Click);
+  item(file, "Save1", "&Save...", ctrl(Qt::Key_S), &TForm1::Save1Click);
+  item(file, "Quit1", "&Quit", ctrl(Qt::Key_Q), &TForm1::Quit1Click);
+
+  QMenu* edit = top("Edit1", "&Edit");
+  item(edit, "Undo1", "&Undo", ctrl(Qt::Key_Z), &TForm1::Undo1Click);
+  item(edit, "Redo1", "&Redo", ctrl(Qt::Key_Y), &TForm1::Redo1Click);
+  edit->addSeparator()->setObjectName("N1");
+  QMenu* options = menu(edit, "Options1", "&Options");
+  item(options, "Cursorcolor1", "&Cursor color...", ctrl(Qt::Key_C), &TForm1::Cursorcolor1Click);
+  Enablekeyboard1 = item(options, "Enablekeyboard1", "Use keyboard", ctrl(Qt::Key_K), nullptr);
+  Enablekeyboard1->setCheckable(true);
+  Enablekeyboard1->setChecked(true);
+  item(options, "Changecharset1", "Change character set...", ctrl(Qt::Key_H), nullptr);
+  item(options, "Increasecursorsize1", "Increase cursor size", ctrl(Qt::Key_I),
+       &TForm1::Increasecursorsize1Click);
+  item(options, "Decreasecursorsize1", "Decrease cursor size", ctrl(Qt::Key_D),
+       &TForm1::Decreasecursorsize1Click);
+  item(options, "Entereddigithighlightcolor1", "Entered digit highlight color...", none,
+       &TForm1::Entereddigithighlightcolor1Click);
+  item(options, "Possiblecellhighlightcolor1", "Possible cell highlight color...", none,
+       &TForm1::Possiblecellhighlightcolor1Click);
+
+  QMenu* locking = top("Locking1", "&Locking");
+  item(locking, "Lockall1", "&Lock all", ctrl(Qt::Key_L), &TForm1::Lockall1Click);
+  item(locking, "Unlockall1", "&Unlock all", ctrl(Qt::Key_U), &TForm1::Unlockall1Click);
+
+  QMenu* solve = top("Solve1", "&Solve");
+  item(solve, "Singlecell1", "&Single cell", QKeySequence(Qt::Key_F2), &TForm1::Singlecell1Click);
+  item(solve, "Completepuzzle1", "&Complete puzzle", QKeySequence(Qt::Key_F3),
+       &TForm1::Completepuzzle1Click);
+  item(solve, "Solveusingbruteforce1", "Solve (Brute force)", QKeySequence(Qt::Key_F4),
+       &TForm1::Solveusingbruteforce1Click);
+  item(solve, "Checkforuniquesolution1", "Check for unique solution", QKeySequence(Qt::Key_F5),
+       &TForm1::Checkforuniquesolution1Click);
+
+  QMenu* help = top("Help1", "&Help");
+  item(help, "Quickstart1", "&Quick start", QKeySequence(Qt::Key_F1), nullptr);
+  item(help, "About1", "&About...", none, nullptr);
+}
+
+// ---- new game --------------------------------------------------------------------------------
+
+void TForm1::NewCursor() {
+  selCell_ = std::make_unique<TSelCell>(geometry_.CellWidth);
+}
+
+void TForm1::NewGame(bool KeepLocked) {
+  if (!KeepLocked) history_.Clear();
+  board_.ClearBoard(KeepLocked);
+  geometry_.CellWidth = CellWidthFor(ClientWidth(), ClientHeight(), board_.GridSize);
+  NewCursor();
+  board_.FindPossibilities();
+  AddToUndo();
+  Repaint();
+}
+
+void TForm1::NewGame(int x, int y) {
+  board_.SetBoxSize(x, y);
+  NewGame(false);
+}
+
+void TForm1::New1Click() {
+  NewGame(false);
+}
+void TForm1::Reset1Click() {
+  NewGame(true);
+}
+void TForm1::Quit1Click() {
+  close();
+}
+
+// ---- painting --------------------------------------------------------------------------------
+
+void TForm1::FormResize() {
+  ::numquill::FormResize(geometry_, selCell_.get(), ClientWidth(), ClientHeight(), board_.GridSize);
+  PaintBuffer();
+  view_->update();
+}
+
+void TForm1::PaintBuffer() {
+  const QSize size(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1));
+  if (buffer_.size() != size) buffer_ = QImage(size, QImage::Format_RGB32);
+  buffer_.fill(ToQColor(clBtnFace, view_->palette()));
+  ::numquill::FormPaint(*canvas_, board_, geometry_, *selCell_, highlights_);
+}
+
+void TForm1::Repaint() {
+  PaintBuffer();
+  view_->repaint();
+}
+
+void TForm1::ShowCursor() {
+  if (buffer_.isNull()) return;
+  selCell_->Show(*canvas_, geometry_);
+  view_->update();
+}
+
+// ---- pointer ---------------------------------------------------------------------------------
+
+void TForm1::FormMouseDown(MouseButton button, bool shift, int X, int Y) {
+  ::numquill::FormMouseDown(board_, *selCell_, geometry_, button, shift, X, Y, *this);
+}
+
+// ---- history ---------------------------------------------------------------------------------
+
+void TForm1::AddToUndo() {
+  history_.AddToUndo(SerializeBuffer(board_, {selCell_->FPosX, selCell_->FPosY}));
+}
+
+void TForm1::Undo1Click() {
+  std::string text;
+  if (!history_.Undo(text)) return;
+  const CursorPos pos = LoadFromBuffer(board_, text);
+  selCell_->Move(pos.x, pos.y, board_.GridSize);
+  board_.FindPossibilities();
+  Repaint();
+}
+
+void TForm1::Redo1Click() {
+  std::string text;
+  if (!history_.Redo(text)) return;
+  const CursorPos pos = LoadFromBuffer(board_, text);
+  selCell_->Move(pos.x, pos.y, board_.GridSize);
+  board_.FindPossibilities();
+  Repaint();
+}
+
+// ---- files -----------------------------------------------------------------------------------
+
+void TForm1::Load1Click() {
+  if (dialogs_->OpenFileName(openFileName_)) {
+    const std::string fault = OpenPuzzleFile(openFileName_, board_);
+    if (!fault.empty()) {
+      dialogs_->MessageDlg(fault, MsgType::Error, MsgButtons::Ok);
+      return;
+    }
+    geometry_.CellWidth = CellWidthFor(ClientWidth(), ClientHeight(), board_.GridSize);
+    NewCursor();
+    history_.Clear();
+    AddToUndo();
+  }
+  board_.FindPossibilities();
+  Repaint();
+}
+
+void TForm1::Save1Click() {
+  if (!dialogs_->SaveFileName(saveFileName_)) return;
+  const std::string fault = SavePuzzleFile(saveFileName_, board_);
+  if (!fault.empty()) dialogs_->MessageDlg(fault, MsgType::Error, MsgButtons::Ok);
+}
+
+// ---- options ---------------------------------------------------------------------------------
+
+void TForm1::Cursorcolor1Click() {
+  if (!dialogs_->PickColor(colorDialogColor_)) return;
+  selCell_->FColor = colorDialogColor_;
+  ShowCursor();
+}
+
+void TForm1::Entereddigithighlightcolor1Click() {
+  if (!dialogs_->PickColor(colorDialogColor_)) return;
+  highlights_.EnteredHighlightColor = colorDialogColor_;
+  Repaint();
+}
+
+void TForm1::Possiblecellhighlightcolor1Click() {
+  if (!dialogs_->PickColor(colorDialogColor_)) return;
+  highlights_.PossibilityHighlightColor = colorDialogColor_;
+  Repaint();
+}
+
+void TForm1::Increasecursorsize1Click() {
+  selCell_->SetLineWidth(selCell_->LineWidth() + 1);
+  Repaint();
+}
+
+void TForm1::Decreasecursorsize1Click() {
+  selCell_->SetLineWidth(selCell_->LineWidth() - 1);
+  Repaint();
+}
+
+// ---- locking ---------------------------------------------------------------------------------
+
+void TForm1::Lockall1Click() {
+  board_.LockAll();
+  AddToUndo();
+  Repaint();
+}
+
+void TForm1::Unlockall1Click() {
+  board_.UnlockAll();
+  AddToUndo();
+  Repaint();
+}
+
+// ---- solving ---------------------------------------------------------------------------------
+
+MsgResult TForm1::MessageDlg(const std::string& text, MsgType type, MsgButtons buttons) {
+  return dialogs_->MessageDlg(text, type, buttons);
+}
+
+void TForm1::Singlecell1Click() {
+  SingleCellCommand(board_, *this);
+}
+void TForm1::Completepuzzle1Click() {
+  CompletePuzzleCommand(board_, *this);
+}
+void TForm1::Solveusingbruteforce1Click() {
+  BruteForceCommand(board_, *this);
+}
+void TForm1::Checkforuniquesolution1Click() {
+  UniqueSolutionCommand(board_, *this);
+}
+
+}  // namespace numquill

@@ -1,0 +1,105 @@
+// The main window: owns the board, its history and cursor, paints the board on an off-screen
+// image shown in one blit, and runs every menu command.
+#pragma once
+
+#include <QAction>
+#include <QImage>
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "app/dialogs.h"
+#include "board/board.h"
+#include "board/history.h"
+#include "board/host.h"
+#include "display/boardpainter.h"
+#include "display/canvas.h"
+#include "display/selcell.h"
+#include "input/pointer.h"
+
+namespace numquill {
+
+class BoardView;
+
+class TForm1 : public QMainWindow, public SolveHost {
+  Q_OBJECT
+
+ public:
+  // The design size of the client area (the board view below the menu bar).
+  static constexpr int DesignClientWidth = 392;
+  static constexpr int DesignClientHeight = 402;
+
+  // Without `dialogs` the window shows Qt's own boxes; tests pass a scripted set.
+  explicit TForm1(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  void NewGame(bool KeepLocked);
+  void NewGame(int x, int y);
+  void FormMouseDown(MouseButton button, bool shift, int X, int Y);
+  void FormResize();
+
+  // SolveHost: the solve commands repaint, ask and record through these.
+  void Repaint() override;
+  MsgResult MessageDlg(const std::string& text, MsgType type, MsgButtons buttons) override;
+  void AddToUndo() override;
+
+  Board& board() { return board_; }
+  const History& history() const { return history_; }
+  TSelCell& SelCell() { return *selCell_; }
+  const BoardGeometry& geometry() const { return geometry_; }
+  const Highlights& highlights() const { return highlights_; }
+  // The painted board, as last shown.
+  const QImage& image() const { return buffer_; }
+  QWidget* view() const;
+  int ClientWidth() const;
+  int ClientHeight() const;
+  bool KeyboardMode() const { return Enablekeyboard1->isChecked(); }
+  TColor ColorDialogColor() const { return colorDialogColor_; }
+
+ public slots:
+  void New1Click();
+  void Reset1Click();
+  void Load1Click();
+  void Save1Click();
+  void Quit1Click();
+  void Undo1Click();
+  void Redo1Click();
+  void Cursorcolor1Click();
+  void Increasecursorsize1Click();
+  void Decreasecursorsize1Click();
+  void Entereddigithighlightcolor1Click();
+  void Possiblecellhighlightcolor1Click();
+  void Lockall1Click();
+  void Unlockall1Click();
+  void Singlecell1Click();
+  void Completepuzzle1Click();
+  void Solveusingbruteforce1Click();
+  void Checkforuniquesolution1Click();
+
+ private:
+  friend class BoardView;
+  void FormCreate();
+  void CreateMenu();
+  void PaintBuffer();
+  // Draws the cursor straight onto the shown image, without a full repaint.
+  void ShowCursor();
+  void NewCursor();
+
+  Board board_;
+  History history_;
+  BoardGeometry geometry_;
+  std::unique_ptr<TSelCell> selCell_;
+  Highlights highlights_;
+  TColor colorDialogColor_ = clRed;
+  std::string openFileName_, saveFileName_;
+
+  std::unique_ptr<Dialogs> ownDialogs_;
+  Dialogs* dialogs_;
+  BoardView* view_;
+  QImage buffer_;
+  std::unique_ptr<Canvas> canvas_;
+
+  QAction* Enablekeyboard1 = nullptr;
+};
+
+}  // namespace numquill

@@ -1,0 +1,84 @@
+#include "app/qtdialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace numquill {
+
+namespace {
+
+const QString kPuzzleFilter = QStringLiteral("Sudoku Puzzles (*.sdk)");
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+bool RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, std::string& fileName) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+  dialog.setNameFilter(kPuzzleFilter);
+  dialog.setDefaultSuffix(QStringLiteral("sdk"));
+  if (!fileName.empty()) dialog.selectFile(Q(fileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  fileName = dialog.selectedFiles().first().toStdString();
+  return true;
+}
+
+}  // namespace
+
+MsgResult QtDialogs::MessageDlg(const std::string& text, MsgType type, MsgButtons buttons) {
+  QMessageBox::Icon icon = QMessageBox::Information;
+  QString title = QStringLiteral("Information");
+  switch (type) {
+    case MsgType::Warning:
+      icon = QMessageBox::Warning;
+      title = QStringLiteral("Warning");
+      break;
+    case MsgType::Error:
+      icon = QMessageBox::Critical;
+      title = QStringLiteral("Error");
+      break;
+    case MsgType::Confirmation:
+      icon = QMessageBox::Question;
+      title = QStringLiteral("Confirm");
+      break;
+    case MsgType::Information:
+      break;
+  }
+  QMessageBox box(
+      icon, title, Q(text),
+      buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent_);
+  const int answer = box.exec();
+  if (buttons == MsgButtons::Ok) return MsgResult::Ok;
+  return answer == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
+}
+
+bool QtDialogs::InputQuery(const std::string& caption, const std::string& prompt,
+                           std::string& value) {
+  bool ok = false;
+  const QString text =
+      QInputDialog::getText(parent_, Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
+  if (ok) value = text.toStdString();
+  return ok;
+}
+
+bool QtDialogs::PickColor(TColor& color) {
+  const QColor chosen = QColorDialog::getColor(ToQColor(color, parent_->palette()), parent_);
+  if (!chosen.isValid()) return false;
+  color = FromQColor(chosen);
+  return true;
+}
+
+bool QtDialogs::OpenFileName(std::string& fileName) {
+  return RunFileDialog(parent_, QFileDialog::AcceptOpen, fileName);
+}
+
+bool QtDialogs::SaveFileName(std::string& fileName) {
+  return RunFileDialog(parent_, QFileDialog::AcceptSave, fileName);
+}
+
+}  // namespace numquill

@@ -1,0 +1,366 @@
+// The main window, driven the way a user drives it: menu actions, shortcuts and clicks, with the
+// dialogs scripted.
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/mainwindow.h"
+#include "board/solver.h"
+#include "scripted_dialogs.h"
+#include "test_util.h"
+
+namespace numquill {
+
+namespace {
+
+constexpr char kPuzzle[] =
+    "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79";
+
+// The menu as text: captions with their shortcuts, submenus indented, separators as "-".
+QString MenuTree(const QList<QAction*>& actions, const QString& indent = QString()) {
+  QString out;
+  for (const QAction* a : actions) {
+    if (a->isSeparator()) {
+      out += indent + "-\n";
+      continue;
+    }
+    out += indent + a->text();
+    if (!a->shortcut().isEmpty()) out += " [" + a->shortcut().toString() + "]";
+    if (a->isCheckable()) out += a->isChecked() ? " (checked)" : " (unchecked)";
+    out += "\n";
+    if (a->menu()) out += MenuTree(a->menu()->actions(), indent + "  ");
+  }
+  return out;
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<test::ScriptedDialogs> dialogs;
+  std::unique_ptr<TForm1> form;
+
+  QAction* Action(const char* name) {
+    QAction* a = form->findChild<QAction*>(name);
+    if (!a) qFatal("no action %s", name);
+    return a;
+  }
+  void Trigger(const char* name) { Action(name)->trigger(); }
+  QPoint CellCentre(int column, int row) {
+    const BoardGeometry& g = form->geometry();
+    return {g.OffsetX + (column - 1) * g.CellWidth + g.CellWidth / 2,
+            g.OffsetY + (row - 1) * g.CellWidth + g.CellWidth / 2};
+  }
+  void Click(int column, int row, Qt::MouseButton button = Qt::LeftButton,
+             Qt::KeyboardModifiers modifiers = {}) {
+    QTest::mouseClick(form->view(), button, modifiers, CellCentre(column, row));
+  }
+  void Load(const std::string& text) {
+    form->board() = test::FromText(text);
+    form->Repaint();
+  }
+  TColor PixelAt(QPoint p) { return FromQColor(QColor::fromRgb(form->image().pixel(p))); }
+
+ private slots:
+  void init() {
+    dialogs = std::make_unique<test::ScriptedDialogs>();
+    form = std::make_unique<TForm1>(dialogs.get());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  }
+  void cleanup() { form.reset(); }
+
+  void startUp() {
+    QCOMPARE(form->windowTitle(), QString("Numquill - Entering 0"));
+    QCOMPARE(form->view()->size(), QSize(392, 402));
+    QCOMPARE(form->geometry().CellWidth, 41);
+    QCOMPARE(form->geometry().OffsetX, 11);
+    QCOMPARE(form->geometry().OffsetY, 16);
+    Board& b = form->board();
+    QCOMPARE(b.GridSize, 9);
+    QCOMPARE(b.CurrentDigit, 0);
+    for (int x = 1; x <= 9; ++x)
+      for (int y = 1; y <= 9; ++y) {
+        QCOMPARE(b.Cells[x][y].Value, 0);
+        for (int d = 1; d <= 9; ++d) QVERIFY(b.Cells[x][y].Possible[d]);
+      }
+    QCOMPARE(form->SelCell().GetPos(), (TPoint{1, 1}));
+    QCOMPARE(form->SelCell().FColor, clRed);
+    QCOMPARE(form->history().UndoList.size(), size_t{1});
+    Trigger("Undo1");
+    QCOMPARE(form->history().UndoList.size(), size_t{1});
+    QVERIFY(form->KeyboardMode());
+    // The face colour around the board, the board's paper inside.
+    QCOMPARE(form->image().pixelColor(2, 2), form->view()->palette().color(QPalette::Window));
+    QCOMPARE(form->image().pixelColor(11 + 5 * 41 - 3, 16 + 5 * 41 - 3),
+             form->view()->palette().color(QPalette::Base));
+  }
+
+  void menuTree() {
+    const QString expected =
+        "&File\n"
+        "  &New\n"
+        "    &This size [Ctrl+N]\n"
+        "    Other size... [Ctrl+Shift+N]\n"
+        "    -\n"
+        "    2x2\n"
+        "    3x3\n"
+        "    4x4\n"
+        "    5x5\n"
+        "  &Reset [Ctrl+R]\n"
+        "  &Open... [Ctrl+O]\n"
+        "  &Save... [Ctrl+S]\n"
+        "  &Quit [Ctrl+Q]\n"
+        "&Edit\n"
+        "  &Undo [Ctrl+Z]\n"
+        "  &Redo [Ctrl+Y]\n"
+        "  -\n"
+        "  &Options\n"
+        "    &Cursor color... [Ctrl+C]\n"
+        "    Use keyboard [Ctrl+K] (checked)\n"
+        "    Change character set... [Ctrl+H]\n"
+        "    Increase cursor size [Ctrl+I]\n"
+        "    Decrease cursor size [Ctrl+D]\n"
+        "    Entered digit highlight color...\n"
+        "    Possible cell highlight color...\n"
+        "&Locking\n"
+        "  &Lock all [Ctrl+L]\n"
+        "  &Unlock all [Ctrl+U]\n"
+        "&Solve\n"
+        "  &Single cell [F2]\n"
+        "  &Complete puzzle [F3]\n"
+        "  Solve (Brute force) [F4]\n"
+        "  Check for unique solution [F5]\n"
+        "&Help\n"
+        "  &Quick start [F1]\n"
+        "  &About...\n";
+    QCOMPARE(MenuTree(form->menuBar()->actions()), expected);
+  }
+
+  void newGameSizes_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("n");
+    QTest::newRow("2x2") << "N2x21" << 4;
+    QTest::newRow("3x3") << "N3x31" << 9;
+    QTest::newRow("4x4") << "N4x41" << 16;
+    QTest::newRow("5x5") << "N5x51" << 25;
+  }
+  void newGameSizes() {
+    QFETCH(QString, action);
+    QFETCH(int, n);
+    form->SelCell().FColor = 0x00FF0000;
+    Click(2, 2);
+    Trigger(action.toUtf8().constData());
+    QCOMPARE(form->board().GridSize, n);
+    QCOMPARE(form->geometry().CellWidth, (392 - 16) / n);
+    QCOMPARE(form->SelCell().FColor, clRed);
+    QCOMPARE(form->SelCell().GetPos(), (TPoint{1, 1}));
+    QCOMPARE(form->history().UndoList.size(), size_t{1});
+    Trigger("New1");  // "This size" keeps the box sizes
+    QCOMPARE(form->board().GridSize, n);
+  }
+
+  void resetKeepsLockedAndHistory() {
+    Load(kPuzzle);
+    form->board().Cells[1][1].Impossible.Set(4, true);
+    form->board().Cells[2][1].Locked = false;  // the 3 in column 2 is the user's own
+    form->AddToUndo();
+    Trigger("Reset1");
+    QCOMPARE(form->board().Cells[1][1].Value, 5);
+    QVERIFY(form->board().Cells[1][1].Impossible[4]);
+    QCOMPARE(form->board().Cells[2][1].Value, 0);
+    Trigger("Undo1");
+    QCOMPARE(form->board().Cells[2][1].Value, 3);
+  }
+
+  void pointerEditsAndHistory() {
+    form->board().CurrentDigit = 5;
+    Click(2, 3);
+    QCOMPARE(form->board().Cells[2][3].Value, 5);
+    QVERIFY(!form->board().Cells[2][9].Possible[5]);
+    Click(2, 3, Qt::RightButton);
+    QVERIFY(form->board().Cells[2][3].Locked);
+    Click(4, 4, Qt::LeftButton, Qt::ShiftModifier);
+    QVERIFY(form->board().Cells[4][4].Impossible[5]);
+    QCOMPARE(form->SelCell().GetPos(), (TPoint{4, 4}));
+    QCOMPARE(form->history().UndoList.size(), size_t{4});
+
+    // Undo and redo through their shortcuts.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!form->board().Cells[4][4].Impossible[5]);
+    QCOMPARE(form->SelCell().GetPos(), (TPoint{2, 3}));
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(form->board().Cells[2][3].Value, 0);
+    QVERIFY(form->board().Cells[2][9].Possible[5]);
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);  // nothing left to undo
+    QCOMPARE(form->history().UndoList.size(), size_t{1});
+    QTest::keyClick(form.get(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(form->board().Cells[2][3].Value, 5);
+    QVERIFY(!form->board().Cells[2][9].Possible[5]);
+    QCOMPARE(form->history().RedoList.size(), size_t{2});
+    QVERIFY(dialogs->shown.empty());
+  }
+
+  void solvedBoardAnnouncesOnEveryPress() {
+    Load("534678912672195348198342567859761423426853791713924856961537284287419635345286179");
+    QTest::mouseClick(form->view(), Qt::MiddleButton, {}, QPoint(1, 1));
+    Click(9, 9, Qt::RightButton);
+    QCOMPARE(dialogs->shown.size(), size_t{2});
+    QCOMPARE(dialogs->shown[1], (test::Box{MsgType::Information, msg::Solved}));
+  }
+
+  void completeWithDeadCellAnsweredYes() {
+    // Row 1 holds 1..8 and column 9 a 9 lower down: the last cell of row 1 has no candidate.
+    Load("12345678.........9" + std::string(81 - 18, '.'));
+    form->board().CurrentDigit = 0;
+    dialogs->answers = {MsgResult::Yes};
+    const size_t before = form->history().UndoList.size();
+    Trigger("Completepuzzle1");
+    const std::vector<test::Box> expected{{MsgType::Warning, msg::NotSure},
+                                          {MsgType::Confirmation, msg::TryPossibilities},
+                                          {MsgType::Error, msg::CantSolve},
+                                          {MsgType::Warning, msg::DeadEnd}};
+    QCOMPARE(test::Describe(dialogs->shown), test::Describe(expected));
+    QCOMPARE(form->history().UndoList.size(), before + 1);  // the command records one step
+  }
+
+  void solveCommandsMessages() {
+    Load(kPuzzle);
+    Trigger("Checkforuniquesolution1");
+    QCOMPARE(dialogs->shown.back(), (test::Box{MsgType::Information, msg::Unique}));
+    QCOMPARE(form->board().Cells[3][1].Value, 0);  // the board is left as it was
+    Trigger("Solveusingbruteforce1");
+    QCOMPARE(dialogs->shown.back(), (test::Box{MsgType::Information, msg::Solved}));
+    QCOMPARE(form->board().Cells[3][1].Value, 4);
+    const size_t boxes = dialogs->shown.size(), recorded = form->history().UndoList.size();
+    for (const char* name :
+         {"Singlecell1", "Completepuzzle1", "Solveusingbruteforce1", "Checkforuniquesolution1"})
+      Trigger(name);  // a full board: nothing at all happens
+    QCOMPARE(dialogs->shown.size(), boxes);
+    QCOMPARE(form->history().UndoList.size(), recorded);
+    Trigger("Undo1");
+    QCOMPARE(form->board().Cells[3][1].Value, 0);
+  }
+
+  void saveAndOpen() {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("p.sdk").toStdString();
+    Load(kPuzzle);
+    form->board().Cells[3][1].Impossible.Set(2, true);
+    form->board().CurrentDigit = 7;
+    const std::string saved = SerializeBuffer(form->board(), {1, 1});
+    Click(5, 5, Qt::MiddleButton);
+
+    dialogs->files = {path};
+    Trigger("Save1");
+    QVERIFY(dialogs->shown.empty());
+    QCOMPARE(QFileInfo(QString::fromStdString(path)).size(), qint64{895});
+
+    Trigger("N4x41");
+    dialogs->files = {std::nullopt};  // cancelled: nothing changes
+    Trigger("Load1");
+    QCOMPARE(form->board().GridSize, 16);
+
+    dialogs->files = {path};
+    Trigger("Load1");
+    QCOMPARE(form->board().GridSize, 9);
+    QCOMPARE(SerializeBuffer(form->board(), {1, 1}), saved);
+    QCOMPARE(form->SelCell().GetPos(), (TPoint{1, 1}));
+    QCOMPARE(form->history().UndoList.size(), size_t{1});
+    QCOMPARE(form->geometry().CellWidth, 41);
+    QVERIFY(!form->board().Cells[4][1].Possible[5]);
+    // Each dialog offers the name last chosen in it.
+    Trigger("Load1");
+    QCOMPARE(dialogs->filesOffered, (std::vector<std::string>{"", "", "", path}));
+  }
+
+  void failedOpenAndSaveChangeNothing() {
+    QTemporaryDir dir;
+    const QString shortFile = dir.filePath("short.sdk");
+    QFile f(shortFile);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x00\x02\x03\x03\x05", 5));
+    f.close();
+    form->board().CurrentDigit = 4;
+    Click(3, 3);
+    const std::string before = SerializeBuffer(form->board(), {3, 3});
+    const auto undo = form->history().UndoList;
+
+    dialogs->files = {shortFile.toStdString()};
+    Trigger("Load1");
+    QCOMPARE(dialogs->shown.size(), size_t{1});
+    QCOMPARE(dialogs->shown[0].type, MsgType::Error);
+    QVERIFY(dialogs->shown[0].text.find("Read beyond end of file") != std::string::npos);
+    QCOMPARE(SerializeBuffer(form->board(), {3, 3}), before);
+    QCOMPARE(form->SelCell().GetPos(), (TPoint{3, 3}));
+    QCOMPARE(form->history().UndoList, undo);
+
+    dialogs->files = {dir.filePath("missing/dir/p.sdk").toStdString()};
+    Trigger("Save1");
+    QCOMPARE(dialogs->shown.size(), size_t{2});
+    QCOMPARE(dialogs->shown[1].type, MsgType::Error);
+    QCOMPARE(form->history().UndoList, undo);
+  }
+
+  void colourCommandsShareOneDialog() {
+    const QPoint cursorPixel = CellCentre(1, 1) - QPoint(41 / 2 - 1, 41 / 2 - 1);
+    QCOMPARE(PixelAt(cursorPixel), clRed);
+    dialogs->colors = {std::nullopt};
+    Trigger("Cursorcolor1");  // cancelled
+    QCOMPARE(form->SelCell().FColor, clRed);
+
+    dialogs->colors = {TColor{0x0000FF00}};
+    Trigger("Cursorcolor1");
+    QCOMPARE(form->SelCell().FColor, TColor{0x0000FF00});
+    QCOMPARE(PixelAt(cursorPixel), TColor{0x0000FF00});  // drawn at once
+
+    dialogs->colors = {TColor{0x00FFFF00}};
+    Trigger("Entereddigithighlightcolor1");
+    QCOMPARE(form->highlights().EnteredHighlightColor, TColor{0x00FFFF00});
+    dialogs->colors = {std::nullopt};
+    Trigger("Possiblecellhighlightcolor1");
+    QCOMPARE(form->highlights().PossibilityHighlightColor, clWhite);
+    QCOMPARE(dialogs->colorsOffered, (std::vector<TColor>{clRed, clRed, 0x0000FF00, 0x00FFFF00}));
+  }
+
+  void cursorSizeStopsAtItsBounds() {
+    Trigger("Decreasecursorsize1");
+    QCOMPARE(form->SelCell().LineWidth(), 1);
+    for (int i = 0; i < 20; ++i) Trigger("Increasecursorsize1");
+    QCOMPARE(form->SelCell().LineWidth(), 41 / 4);
+  }
+
+  void lockingRecords() {
+    Trigger("Lockall1");  // nothing to lock: records nothing new, yet ends the chance to redo
+    QCOMPARE(form->history().UndoList.size(), size_t{1});
+    Load(kPuzzle);
+    Trigger("Unlockall1");
+    QVERIFY(!form->board().Cells[1][1].Locked);
+    QCOMPARE(form->board().Cells[1][1].Value, 5);
+    Trigger("Lockall1");
+    QVERIFY(form->board().Cells[1][1].Locked);
+    Trigger("Undo1");
+    QVERIFY(!form->board().Cells[1][1].Locked);
+  }
+
+  void keyboardModeToggles() {
+    Trigger("Enablekeyboard1");
+    QVERIFY(!form->KeyboardMode());
+    Trigger("Enablekeyboard1");
+    QVERIFY(form->KeyboardMode());
+  }
+
+  void quitCloses() {
+    Trigger("Quit1");
+    QVERIFY(!form->isVisible());
+  }
+};
+
+}  // namespace numquill
+
+QTEST_MAIN(numquill::WindowTest)
+#include "window_test.moc"
