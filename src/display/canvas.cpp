@@ -77,7 +77,7 @@ void Canvas::LineTo(int x, int y) {
   posY_ = y;
 }
 
-const QFont& Canvas::CurrentFont() {
+const Canvas::FontInfo& Canvas::CurrentFont() {
   auto key = std::make_pair(fontHeight_, fontBold_);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
@@ -89,26 +89,69 @@ const QFont& Canvas::CurrentFont() {
   font.setPixelSize(wanted);
   const int cell = QFontMetrics(font).height();
   if (cell > 0 && cell != wanted) font.setPixelSize(std::max(1, wanted * wanted / cell));
-  return fonts_.emplace(key, font).first->second;
+  const QFontMetrics metrics(font);
+  return fonts_.emplace(key, FontInfo{font, metrics.height(), metrics.ascent()}).first->second;
+}
+
+// Text is drawn without antialiasing, so a character is a fixed set of pixels: draw it once on a
+// scratch image and afterwards copy its runs. A board repaint draws thousands of characters.
+const Canvas::Glyph& Canvas::GlyphFor(QChar c) {
+  auto key = std::make_tuple(fontHeight_, fontBold_, c.unicode());
+  auto it = glyphs_.find(key);
+  if (it != glyphs_.end()) return it->second;
+  const FontInfo& info = CurrentFont();
+  Glyph glyph;
+  glyph.advance = QFontMetrics(info.font).horizontalAdvance(c);
+  const int pad = info.height + 2;  // room for ink outside the advance box
+  QImage scratch(glyph.advance + 2 * pad, info.height + 2 * pad, QImage::Format_ARGB32);
+  scratch.fill(Qt::transparent);
+  {
+    QPainter p(&scratch);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setFont(info.font);
+    p.setPen(Qt::black);
+    p.drawText(pad, pad + info.ascent, QString(c));
+  }
+  for (int y = 0; y < scratch.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+    for (int x = 0; x < scratch.width();) {
+      if (qAlpha(line[x]) == 0) {
+        ++x;
+        continue;
+      }
+      const int from = x;
+      while (x < scratch.width() && qAlpha(line[x]) != 0) ++x;
+      glyph.runs.emplace_back(from - pad, y - pad, x - from);
+    }
+  }
+  return glyphs_.emplace(key, std::move(glyph)).first->second;
 }
 
 void Canvas::TextOut(int x, int y, const QString& text) {
-  const QFont& font = CurrentFont();
-  QFontMetrics metrics(font);
-  if (!brushClear_) Fill(x, y, metrics.horizontalAdvance(text), metrics.height(), Rgb(brushColor_));
+  const FontInfo& info = CurrentFont();
+  const QRgb ink = ToQColor(clWindowText, palette_).rgb();
+  if (text.size() == 1) {
+    const Glyph& glyph = GlyphFor(text[0]);
+    if (!brushClear_) Fill(x, y, glyph.advance, info.height, Rgb(brushColor_));
+    for (const auto& [gx, gy, length] : glyph.runs) Fill(x + gx, y + gy, length, 1, ink);
+    return;
+  }
+  QFontMetrics metrics(info.font);
+  if (!brushClear_) Fill(x, y, metrics.horizontalAdvance(text), info.height, Rgb(brushColor_));
   QPainter p(&image_);
   p.setRenderHint(QPainter::TextAntialiasing, false);
-  p.setFont(font);
-  p.setPen(ToQColor(clWindowText, palette_));
-  p.drawText(x, y + metrics.ascent(), text);
+  p.setFont(info.font);
+  p.setPen(QColor::fromRgb(ink));
+  p.drawText(x, y + info.ascent, text);
 }
 
 int Canvas::TextWidth(const QString& text) {
-  return QFontMetrics(CurrentFont()).horizontalAdvance(text);
+  if (text.size() == 1) return GlyphFor(text[0]).advance;
+  return QFontMetrics(CurrentFont().font).horizontalAdvance(text);
 }
 
 int Canvas::TextHeight(const QString&) {
-  return QFontMetrics(CurrentFont()).height();
+  return CurrentFont().height;
 }
 
 TColor Canvas::Pixels(int x, int y) const {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <tuple>
+#include <vector>
 
 namespace numquill {
 
@@ -62,7 +64,18 @@ class Canvas {
   QImage& Image() { return image_; }
 
  private:
-  const QFont& CurrentFont();
+  // A font with the metrics the drawing needs, made once per height and weight.
+  struct FontInfo {
+    QFont font;
+    int height = 0, ascent = 0;
+  };
+  // A character's pixels, drawn once and replayed: runs of ink relative to the text's top-left.
+  struct Glyph {
+    int advance = 0;
+    std::vector<std::tuple<int, int, int>> runs;  // x, y, length
+  };
+  const FontInfo& CurrentFont();
+  const Glyph& GlyphFor(QChar c);
   QRgb Rgb(TColor color) const { return ToQColor(color, palette_).rgb(); }
   void Fill(int x, int y, int w, int h, QRgb rgb);
 
@@ -76,7 +89,8 @@ class Canvas {
   int fontHeight_ = 20;
   bool fontBold_ = false;
   int posX_ = 0, posY_ = 0;
-  std::map<std::pair<int, bool>, QFont> fonts_;
+  std::map<std::pair<int, bool>, FontInfo> fonts_;
+  std::map<std::tuple<int, bool, char16_t>, Glyph> glyphs_;
 };
 
 }  // namespace numquill

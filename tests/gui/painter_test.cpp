@@ -1,6 +1,9 @@
 // Pixels of the painted board.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QPainter>
+
 #include "board/board.h"
 #include "display/boardpainter.h"
 
@@ -155,6 +158,40 @@ TEST(Paint, LockedValuesAreBold) {
   const int regular = inked(false), bold = inked(true);
   EXPECT_GT(regular, 20);
   EXPECT_GT(bold, regular * 5 / 4);
+}
+
+// Characters are replayed from a cache of their pixels; they must come out exactly as Qt draws
+// them, at every size the board uses and in both weights.
+TEST(Paint, CachedTextMatchesDirectDrawing) {
+  const QString symbols = "123456789ABCDEFGHIJKLMNOP0xyz@";
+  for (int height : {4, 7, 10, 13, 22, 30, 47}) {
+    for (bool bold : {false, true}) {
+      QImage cached(80, 80, QImage::Format_RGB32), direct(80, 80, QImage::Format_RGB32);
+      Canvas canvas(cached, TestPalette());
+      canvas.SetFontHeight(height);
+      canvas.SetFontBold(bold);
+      for (QChar c : symbols) {
+        cached.fill(Qt::white);
+        direct.fill(Qt::white);
+        canvas.TextOut(20, 15, QString(c));
+        canvas.TextOut(20, 15, QString(c));  // the second draw comes from the cache
+        QFont font("Arial");
+        font.setBold(bold);
+        font.setStyleStrategy(QFont::NoAntialias);
+        font.setPixelSize(height);
+        const int cell = QFontMetrics(font).height();
+        if (cell != height) font.setPixelSize(std::max(1, height * height / cell));
+        QPainter painter(&direct);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(20, 15 + QFontMetrics(font).ascent(), QString(c));
+        painter.end();
+        EXPECT_EQ(cached, direct) << "'" << c.toLatin1() << "' height " << height << " bold "
+                                  << bold;
+        EXPECT_EQ(canvas.TextWidth(QString(c)), QFontMetrics(font).horizontalAdvance(c));
+      }
+    }
+  }
 }
 
 TEST(Paint, CollapsedBoardDoesNotFail) {

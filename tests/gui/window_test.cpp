@@ -205,6 +205,15 @@ class WindowTest : public QObject {
     QVERIFY(dialogs->shown.empty());
   }
 
+  void doubleClickIsTwoPresses() {
+    // X11 delivers a double click as press, release, double-click, release.
+    Load(kPuzzle);
+    QTest::mouseClick(form->view(), Qt::RightButton, {}, CellCentre(1, 1));
+    QVERIFY(!form->board().Cells[1][1].Locked);
+    QTest::mouseDClick(form->view(), Qt::RightButton, {}, CellCentre(1, 1));
+    QVERIFY(form->board().Cells[1][1].Locked);
+  }
+
   void solvedBoardAnnouncesOnEveryPress() {
     Load("534678912672195348198342567859761423426853791713924856961537284287419635345286179");
     QTest::mouseClick(form->view(), Qt::MiddleButton, {}, QPoint(1, 1));
