@@ -27,6 +27,9 @@ class BenchDialogs : public Dialogs {
   }
   bool OpenFileName(std::string&) override { return false; }
   bool SaveFileName(std::string&) override { return false; }
+  void ShowMessage(const std::string&) override {}
+  bool SelectPuzzleSize(int&, int&) override { return false; }
+  void ShowAbout() override {}
 };
 
 // A window with the first minimal 25x25 puzzle: few givens, so nearly every cell shows many marks.

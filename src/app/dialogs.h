@@ -13,6 +13,8 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
   virtual MsgResult MessageDlg(const std::string& text, MsgType type, MsgButtons buttons) = 0;
+  // A plain box with the text and OK, captioned with the program's name.
+  virtual void ShowMessage(const std::string& text) = 0;
   // The caller's `value` is shown and, when the user confirms, replaced.
   virtual bool InputQuery(const std::string& caption, const std::string& prompt,
                           std::string& value) = 0;
@@ -21,6 +23,9 @@ class Dialogs {
   // Offers `fileName` (the last one chosen); true with the chosen full path when confirmed.
   virtual bool OpenFileName(std::string& fileName) = 0;
   virtual bool SaveFileName(std::string& fileName) = 0;
+  // The size dialog; true with the chosen box sides when the user confirms.
+  virtual bool SelectPuzzleSize(int& boxWidth, int& boxHeight) = 0;
+  virtual void ShowAbout() = 0;
 };
 
 }  // namespace numquill

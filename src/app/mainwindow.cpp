@@ -1,15 +1,23 @@
 #include "app/mainwindow.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <chrono>
 
 #include "app/qtdialogs.h"
+#include "app/settings.h"
+#include "board/charset.h"
 #include "board/commands.h"
 #include "board/solver.h"
+#include "dialogs/aboutbox.h"
+#include "dialogs/quickstart.h"
 #include "fileio/puzzlefile.h"
+#include "input/qtkeys.h"
 
 namespace numquill {
 
@@ -30,6 +38,10 @@ class BoardView : public QWidget {
   void mousePressEvent(QMouseEvent* event) override { Press(event); }
   // The second press of a double click is a press like any other.
   void mouseDoubleClickEvent(QMouseEvent* event) override { Press(event); }
+  void keyPressEvent(QKeyEvent* event) override { form_->KeyEvent(event, true); }
+  void keyReleaseEvent(QKeyEvent* event) override {
+    if (!event->isAutoRepeat()) form_->KeyEvent(event, false);
+  }
 
  private:
   void Press(QMouseEvent* event) {
@@ -62,6 +74,8 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent), dialogs
   setWindowTitle(QStringLiteral("Numquill - Entering 0"));
   view_ = new BoardView(this);
   setCentralWidget(view_);
+  view_->setFocus();
+  setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon(64))));
   CreateMenu();
   view_->resize(DesignClientWidth, DesignClientHeight);
   resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());
@@ -87,6 +101,39 @@ void TForm1::FormCreate() {
   history_.Clear();
   geometry_.OffsetX = geometry_.OffsetY = 8;
   NewGame(false);
+  ReadDisplaySettings();
+}
+
+void TForm1::ReadDisplaySettings() {
+  DisplaySettings settings;
+  settings.CursorColor = selCell_->FColor;
+  settings.UseKeyboard = Enablekeyboard1->isChecked();
+  settings.EnteredHighlightColor = highlights_.EnteredHighlightColor;
+  settings.PossibilityHighlightColor = highlights_.PossibilityHighlightColor;
+  QSettings store(QStringLiteral("Marrowfen"), QStringLiteral("Numquill"));
+  const std::string fault = ReadSettings(store, settings);
+  selCell_->FColor = settings.CursorColor;
+  Enablekeyboard1->setChecked(settings.UseKeyboard);
+  highlights_.EnteredHighlightColor = settings.EnteredHighlightColor;
+  highlights_.PossibilityHighlightColor = settings.PossibilityHighlightColor;
+  if (!fault.empty()) dialogs_->MessageDlg(fault, MsgType::Error, MsgButtons::Ok);
+}
+
+void TForm1::FormCloseQuery() {
+  DisplaySettings settings;
+  settings.CursorColor = selCell_->FColor;
+  settings.UseKeyboard = Enablekeyboard1->isChecked();
+  settings.EnteredHighlightColor = highlights_.EnteredHighlightColor;
+  settings.PossibilityHighlightColor = highlights_.PossibilityHighlightColor;
+  QSettings store(QStringLiteral("Marrowfen"), QStringLiteral("Numquill"));
+  // The close goes ahead whatever happens; a failed write only costs the settings.
+  if (!WriteSettings(store, settings))
+    qWarning("Numquill: the settings could not be written to %s", qPrintable(store.fileName()));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  FormCloseQuery();
+  event->accept();
 }
 
 void TForm1::CreateMenu() {
@@ -115,7 +162,7 @@ void TForm1::CreateMenu() {
   QMenu* newMenu = menu(file, "New2", "&New");
   item(newMenu, "New1", "&This size", ctrl(Qt::Key_N), &TForm1::New1Click);
   item(newMenu, "Othersize1", "Other size...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
-       nullptr);
+       &TForm1::Othersize1Click);
   newMenu->addSeparator()->setObjectName("N2");
   for (int k = 2; k <= 5; ++k) {
     const std::string caption = std::to_string(k) + "x" + std::to_string(k);
@@ -137,7 +184,8 @@ void TForm1::CreateMenu() {
   Enablekeyboard1 = item(options, "Enablekeyboard1", "Use keyboard", ctrl(Qt::Key_K), nullptr);
   Enablekeyboard1->setCheckable(true);
   Enablekeyboard1->setChecked(true);
-  item(options, "Changecharset1", "Change character set...", ctrl(Qt::Key_H), nullptr);
+  item(options, "Changecharset1", "Change character set...", ctrl(Qt::Key_H),
+       &TForm1::Changecharset1Click);
   item(options, "Increasecursorsize1", "Increase cursor size", ctrl(Qt::Key_I),
        &TForm1::Increasecursorsize1Click);
   item(options, "Decreasecursorsize1", "Decrease cursor size", ctrl(Qt::Key_D),
@@ -161,8 +209,8 @@ void TForm1::CreateMenu() {
        &TForm1::Checkforuniquesolution1Click);
 
   QMenu* help = top("Help1", "&Help");
-  item(help, "Quickstart1", "&Quick start", QKeySequence(Qt::Key_F1), nullptr);
-  item(help, "About1", "&About...", none, nullptr);
+  item(help, "Quickstart1", "&Quick start", QKeySequence(Qt::Key_F1), &TForm1::Quickstart1Click);
+  item(help, "About1", "&About...", none, &TForm1::About1Click);
 }
 
 // ---- new game --------------------------------------------------------------------------------
@@ -189,6 +237,11 @@ void TForm1::NewGame(int x, int y) {
 void TForm1::New1Click() {
   NewGame(false);
 }
+void TForm1::Othersize1Click() {
+  int x = 0, y = 0;
+  if (dialogs_->SelectPuzzleSize(x, y)) NewGame(x, y);
+}
+
 void TForm1::Reset1Click() {
   NewGame(true);
 }
@@ -226,6 +279,38 @@ void TForm1::ShowCursor() {
 
 void TForm1::FormMouseDown(MouseButton button, bool shift, int X, int Y) {
   ::numquill::FormMouseDown(board_, *selCell_, geometry_, button, shift, X, Y, *this);
+}
+
+// ---- keyboard --------------------------------------------------------------------------------
+
+std::int64_t TForm1::Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void TForm1::FormKeyDown(KeyPress press) {
+  const double msSinceShiftUp = static_cast<double>(Now() - LastShiftUp) / 1e6;
+  press = TranslateNumLock(press, numLockOn_, msSinceShiftUp);
+  const KeyResult result =
+      ::numquill::FormKeyDown(board_, *selCell_, geometry_, press, KeyboardMode(), *this);
+  if (result.caption)
+    setWindowTitle(QStringLiteral("Numquill - Entering ") + QChar::fromLatin1(result.caption));
+}
+
+void TForm1::FormKeyUp(std::uint16_t key) {
+  if (key == vk::Shift) LastShiftUp = Now();
+}
+
+void TForm1::KeyEvent(QKeyEvent* event, bool down) {
+  static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+  const TranslatedKey key =
+      TranslateQtKey(event->key(), event->modifiers(), event->nativeScanCode(), x11);
+  if (key.numLockOn) numLockOn_ = *key.numLockOn;
+  if (down)
+    FormKeyDown(key.press);
+  else
+    FormKeyUp(key.press.key);
 }
 
 // ---- history ---------------------------------------------------------------------------------
@@ -304,6 +389,30 @@ void TForm1::Increasecursorsize1Click() {
 void TForm1::Decreasecursorsize1Click() {
   selCell_->SetLineWidth(selCell_->LineWidth() - 1);
   Repaint();
+}
+
+void TForm1::Changecharset1Click() {
+  static const std::string prompt =
+      "Please set the new charcter set. (Valid chars: 1-9, A-Z, must use 25 characters)";
+  std::string t = board_.CharSet;
+  do {
+    if (!IsValidCharSet(t)) dialogs_->ShowMessage("Invalid character set.");
+    t = board_.CharSet;  // the box offers the set in use, never the entry just refused
+    if (!dialogs_->InputQuery("Change character set", prompt, t)) t = board_.CharSet;
+  } while (!IsValidCharSet(t));
+  board_.CharSet = t;
+  Repaint();
+}
+
+// ---- help ------------------------------------------------------------------------------------
+
+void TForm1::Quickstart1Click() {
+  for (const char* text : QuickStartTexts)
+    dialogs_->MessageDlg(text, MsgType::Information, MsgButtons::Ok);
+}
+
+void TForm1::About1Click() {
+  dialogs_->ShowAbout();
 }
 
 // ---- locking ---------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QImage>
 #include <QMainWindow>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "display/boardpainter.h"
 #include "display/canvas.h"
 #include "display/selcell.h"
+#include "input/keyboard.h"
 #include "input/pointer.h"
 
 namespace numquill {
@@ -36,6 +38,14 @@ class TForm1 : public QMainWindow, public SolveHost {
   void NewGame(bool KeepLocked);
   void NewGame(int x, int y);
   void FormMouseDown(MouseButton button, bool shift, int X, int Y);
+  // Keys in the program's own codes (the Qt events are translated at the edge).
+  void FormKeyDown(KeyPress press);
+  void FormKeyUp(std::uint16_t key);
+  // Writes the settings; the close always goes ahead.
+  void FormCloseQuery();
+  // The monotonic clock of the Shift-release window, in nanoseconds.
+  static std::int64_t Now();
+  std::int64_t LastShiftUp = 0;
   void FormResize();
 
   // SolveHost: the solve commands repaint, ask and record through these.
@@ -75,10 +85,19 @@ class TForm1 : public QMainWindow, public SolveHost {
   void Completepuzzle1Click();
   void Solveusingbruteforce1Click();
   void Checkforuniquesolution1Click();
+  void Othersize1Click();
+  void Changecharset1Click();
+  void Quickstart1Click();
+  void About1Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   friend class BoardView;
   void FormCreate();
+  void ReadDisplaySettings();
+  void KeyEvent(QKeyEvent* event, bool down);
   void CreateMenu();
   void PaintBuffer();
   // Draws the cursor straight onto the shown image, without a full repaint.
@@ -100,6 +119,8 @@ class TForm1 : public QMainWindow, public SolveHost {
   std::unique_ptr<Canvas> canvas_;
 
   QAction* Enablekeyboard1 = nullptr;
+  // Until a keypad key tells otherwise.
+  bool numLockOn_ = true;
 };
 
 }  // namespace numquill

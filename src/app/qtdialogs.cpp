@@ -5,6 +5,9 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "dialogs/aboutbox.h"
+#include "dialogs/sizedialog.h"
+
 namespace numquill {
 
 namespace {
@@ -29,6 +32,29 @@ bool RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, std::string& f
 }
 
 }  // namespace
+
+QtDialogs::QtDialogs(QWidget* parent)
+    : parent_(parent), aboutBox_(new TAboutBox(parent)), sizeDialog_(new TForm3(parent)) {}
+
+// The two dialogs are children of the window and go with it.
+QtDialogs::~QtDialogs() = default;
+
+void QtDialogs::ShowMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Numquill"), Q(text), QMessageBox::Ok,
+                  parent_);
+  box.exec();
+}
+
+bool QtDialogs::SelectPuzzleSize(int& boxWidth, int& boxHeight) {
+  if (sizeDialog_->exec() != QDialog::Accepted) return false;
+  boxWidth = sizeDialog_->TrackBar1->value();
+  boxHeight = sizeDialog_->TrackBar2->value();
+  return true;
+}
+
+void QtDialogs::ShowAbout() {
+  aboutBox_->exec();
+}
 
 MsgResult QtDialogs::MessageDlg(const std::string& text, MsgType type, MsgButtons buttons) {
   QMessageBox::Icon icon = QMessageBox::Information;

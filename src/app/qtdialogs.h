@@ -2,23 +2,35 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "app/dialogs.h"
 
 namespace numquill {
 
+class TAboutBox;
+class TForm3;
+
 class QtDialogs : public Dialogs {
  public:
-  explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+  // Creates the about box and the size dialog, hidden; they are shown again on each use, so the
+  // size dialog keeps its slider positions within a run.
+  explicit QtDialogs(QWidget* parent);
+  ~QtDialogs() override;
   MsgResult MessageDlg(const std::string& text, MsgType type, MsgButtons buttons) override;
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override;
   bool PickColor(TColor& color) override;
   bool OpenFileName(std::string& fileName) override;
   bool SaveFileName(std::string& fileName) override;
+  void ShowMessage(const std::string& text) override;
+  bool SelectPuzzleSize(int& boxWidth, int& boxHeight) override;
+  void ShowAbout() override;
 
  private:
   QWidget* parent_;
+  TAboutBox* aboutBox_;
+  TForm3* sizeDialog_;
 };
 
 }  // namespace numquill

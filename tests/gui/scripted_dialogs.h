@@ -1,10 +1,11 @@
-// Dialogs that answer from a script and record every box, in order, with its type.
+// Dialogs that answer from a script and record every box, in order, with its kind.
 #pragma once
 
 #include <QString>
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dialogs.h"
@@ -12,17 +13,21 @@
 namespace numquill::test {
 
 struct Box {
-  MsgType type;
+  std::string kind;  // warning, error, information, confirmation, message, input, size, about
   std::string text;
+  Box(std::string k, std::string t) : kind(std::move(k)), text(std::move(t)) {}
+  Box(MsgType type, std::string t) : kind(Kind(type)), text(std::move(t)) {}
+  static std::string Kind(MsgType type) {
+    static const char* const names[] = {"warning", "error", "information", "confirmation"};
+    return names[static_cast<int>(type)];
+  }
   friend bool operator==(const Box&, const Box&) = default;
 };
 
-// The boxes one per line, "type: text", for readable comparisons.
+// The boxes one per line, "kind: text", for readable comparisons.
 inline QString Describe(const std::vector<Box>& boxes) {
-  static const char* const names[] = {"warning", "error", "information", "confirmation"};
   QString out;
-  for (const Box& b : boxes)
-    out += QString("%1: %2\n").arg(names[static_cast<int>(b.type)], QString::fromStdString(b.text));
+  for (const Box& b : boxes) out += QString::fromStdString(b.kind + ": " + b.text + "\n");
   return out;
 }
 
@@ -33,48 +38,53 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<std::string>> inputs;  // nullopt cancels; cancel when empty
   std::deque<std::optional<TColor>> colors;
   std::deque<std::optional<std::string>> files;
+  std::deque<std::optional<std::pair<int, int>>> sizes;
   std::vector<TColor> colorsOffered;      // the colour each colour dialog opened with
   std::vector<std::string> filesOffered;  // the name each file dialog offered
 
   MsgResult MessageDlg(const std::string& text, MsgType type, MsgButtons buttons) override {
-    shown.push_back({type, text});
+    shown.emplace_back(type, text);
     if (buttons == MsgButtons::Ok) return MsgResult::Ok;
-    return Take(answers).value_or(MsgResult::No);
+    if (answers.empty()) return MsgResult::No;
+    const MsgResult answer = answers.front();
+    answers.pop_front();
+    return answer;
   }
-  bool InputQuery(const std::string&, const std::string& prompt, std::string& value) override {
-    shown.push_back({MsgType::Confirmation, prompt});
-    return Answer(Take(inputs), value);
+  void ShowMessage(const std::string& text) override { shown.emplace_back("message", text); }
+  bool InputQuery(const std::string& caption, const std::string& prompt,
+                  std::string& value) override {
+    shown.emplace_back("input", caption + " | " + prompt + " | " + value);
+    return Answer(inputs, value);
   }
   bool PickColor(TColor& color) override {
     colorsOffered.push_back(color);
-    return Answer(Take(colors), color);
+    return Answer(colors, color);
   }
   bool OpenFileName(std::string& fileName) override { return File(fileName); }
   bool SaveFileName(std::string& fileName) override { return File(fileName); }
+  bool SelectPuzzleSize(int& boxWidth, int& boxHeight) override {
+    shown.emplace_back("size", "");
+    std::pair<int, int> chosen;
+    if (!Answer(sizes, chosen)) return false;
+    boxWidth = chosen.first;
+    boxHeight = chosen.second;
+    return true;
+  }
+  void ShowAbout() override { shown.emplace_back("about", ""); }
 
  private:
-  template <class T>
-  static std::optional<typename T::value_type::value_type> Take(T& queue) {
-    if (queue.empty()) return std::nullopt;
-    auto front = queue.front();
-    queue.pop_front();
-    return front;
-  }
-  static std::optional<MsgResult> Take(std::deque<MsgResult>& queue) {
-    if (queue.empty()) return std::nullopt;
-    const MsgResult front = queue.front();
-    queue.pop_front();
-    return front;
-  }
   template <class V>
-  static bool Answer(const std::optional<V>& answer, V& out) {
+  static bool Answer(std::deque<std::optional<V>>& queue, V& out) {
+    if (queue.empty()) return false;
+    const std::optional<V> answer = queue.front();
+    queue.pop_front();
     if (!answer) return false;
     out = *answer;
     return true;
   }
   bool File(std::string& fileName) {
     filesOffered.push_back(fileName);
-    return Answer(Take(files), fileName);
+    return Answer(files, fileName);
   }
 };
 

@@ -1,6 +1,8 @@
 // The main window, driven the way a user drives it: menu actions, shortcuts and clicks, with the
 // dialogs scripted.
+#include <QDir>
 #include <QMenuBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +42,31 @@ class WindowTest : public QObject {
 
   std::unique_ptr<test::ScriptedDialogs> dialogs;
   std::unique_ptr<TForm1> form;
+  QTemporaryDir settingsDir;
+
+  QString SettingsFile() const { return settingsDir.filePath("Marrowfen/Numquill.conf"); }
+  void WriteSettingsFile(const QByteArray& text) {
+    QDir().mkpath(settingsDir.filePath("Marrowfen"));
+    QFile f(SettingsFile());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[General]\n" + text);
+  }
+  QString StoredValue(const char* name) {
+    return QSettings(SettingsFile(), QSettings::IniFormat).value(name).toString();
+  }
+  // A fresh window, as at start-up, reading the settings file as it stands.
+  void Start() {
+    form.reset();
+    dialogs = std::make_unique<test::ScriptedDialogs>();
+    form = std::make_unique<TForm1>(dialogs.get());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(form->view(), key, modifiers);
+    // The click lets Shift go; a key within 5 ms of that would count as shifted (NumLock rule).
+    if (modifiers.testFlag(Qt::ShiftModifier)) QTest::qWait(10);
+  }
 
   QAction* Action(const char* name) {
     QAction* a = form->findChild<QAction*>(name);
@@ -63,11 +90,14 @@ class WindowTest : public QObject {
   TColor PixelAt(QPoint p) { return FromQColor(QColor::fromRgb(form->image().pixel(p))); }
 
  private slots:
+  // The tests keep their settings in a folder of their own, never the user's.
+  void initTestCase() {
+    QVERIFY(settingsDir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+  }
   void init() {
-    dialogs = std::make_unique<test::ScriptedDialogs>();
-    form = std::make_unique<TForm1>(dialogs.get());
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QFile::remove(SettingsFile());
+    Start();
   }
   void cleanup() { form.reset(); }
 
@@ -302,7 +332,7 @@ class WindowTest : public QObject {
     dialogs->files = {shortFile.toStdString()};
     Trigger("Load1");
     QCOMPARE(dialogs->shown.size(), size_t{1});
-    QCOMPARE(dialogs->shown[0].type, MsgType::Error);
+    QCOMPARE(dialogs->shown[0].kind, std::string("error"));
     QVERIFY(dialogs->shown[0].text.find("Read beyond end of file") != std::string::npos);
     QCOMPARE(SerializeBuffer(form->board(), {3, 3}), before);
     QCOMPARE(form->SelCell().GetPos(), (TPoint{3, 3}));
@@ -311,7 +341,7 @@ class WindowTest : public QObject {
     dialogs->files = {dir.filePath("missing/dir/p.sdk").toStdString()};
     Trigger("Save1");
     QCOMPARE(dialogs->shown.size(), size_t{2});
-    QCOMPARE(dialogs->shown[1].type, MsgType::Error);
+    QCOMPARE(dialogs->shown[1].kind, std::string("error"));
     QCOMPARE(form->history().UndoList, undo);
   }
 
@@ -363,9 +393,167 @@ class WindowTest : public QObject {
     QVERIFY(form->KeyboardMode());
   }
 
-  void quitCloses() {
+  void quitClosesAndWritesSettings() {
+    QVERIFY(!QFile::exists(SettingsFile()));
     Trigger("Quit1");
     QVERIFY(!form->isVisible());
+    QCOMPARE(StoredValue("CursorColor"), QString("255"));
+    QCOMPARE(StoredValue("UseKeyboard"), QString("1"));
+    QCOMPARE(StoredValue("EnteredHighlightColor"), QString("16777215"));
+    QCOMPARE(StoredValue("PossibilityHighlightColor"), QString("16777215"));
+  }
+
+  void settingsAreReadAtStart() {
+    WriteSettingsFile(
+        "CursorColor=16711680\nUseKeyboard=5\nEnteredHighlightColor=65535\n"
+        "PossibilityHighlightColor=65280\n");
+    Start();
+    QCOMPARE(form->SelCell().FColor, TColor{0xFF0000});
+    QVERIFY(form->KeyboardMode());
+    QCOMPARE(form->highlights().EnteredHighlightColor, TColor{0x00FFFF});
+    QCOMPARE(form->highlights().PossibilityHighlightColor, TColor{0x00FF00});
+    QVERIFY(dialogs->shown.empty());
+    // A new game brings back a red cursor, and that is what the close writes; the highlights
+    // survive it.
+    Trigger("New1");
+    form->close();
+    QCOMPARE(StoredValue("CursorColor"), QString("255"));
+    QCOMPARE(StoredValue("UseKeyboard"), QString("1"));
+    QCOMPARE(StoredValue("EnteredHighlightColor"), QString("65535"));
+
+    WriteSettingsFile("UseKeyboard=0\n");
+    Start();
+    QVERIFY(!form->KeyboardMode());
+  }
+
+  void badSettingEndsTheReading_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("readBefore");  // values read before the bad one
+    QTest::newRow("text cursor colour")
+        << QByteArray("CursorColor=blue\nUseKeyboard=0\nEnteredHighlightColor=255\n")
+        << "Invalid data type for 'CursorColor'" << 0;
+    QTest::newRow("text highlight")
+        << QByteArray(
+               "CursorColor=65280\nUseKeyboard=0\nEnteredHighlightColor=x\n"
+               "PossibilityHighlightColor=255\n")
+        << "Invalid data type for 'EnteredHighlightColor'" << 2;
+    QTest::newRow("more than 32 bits") << QByteArray("CursorColor=65280\nUseKeyboard=99999999999\n")
+                                       << "Failed to get data for 'UseKeyboard'" << 1;
+  }
+  void badSettingEndsTheReading() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    QFETCH(int, readBefore);
+    WriteSettingsFile(file);
+    Start();
+    QCOMPARE(test::Describe(dialogs->shown), "error: " + message + "\n");
+    QCOMPARE(form->SelCell().FColor, readBefore >= 1 ? TColor{65280} : clRed);
+    QCOMPARE(form->KeyboardMode(), readBefore < 2);
+    QCOMPARE(form->highlights().EnteredHighlightColor, clWhite);
+    QCOMPARE(form->highlights().PossibilityHighlightColor, clWhite);
+    form->close();  // all four are written back as numbers
+    QCOMPARE(StoredValue("EnteredHighlightColor"), QString("16777215"));
+    QCOMPARE(StoredValue("UseKeyboard"), QString(readBefore < 2 ? "1" : "0"));
+  }
+
+  void keyboardEntry() {
+    Key(Qt::Key_5);
+    QCOMPARE(form->board().Cells[1][1].Value, 5);
+    QCOMPARE(form->windowTitle(), QString("Numquill - Entering 5"));
+    Key(Qt::Key_Left);  // wraps to column 9
+    Key(Qt::Key_Up);    // wraps to row 9
+    QCOMPARE(form->SelCell().GetPos(), (TPoint{9, 9}));
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Right);
+    QCOMPARE(form->SelCell().GetPos(), (TPoint{1, 1}));
+    const size_t recorded = form->history().UndoList.size();
+    Key(Qt::Key_A);  // beyond a 9x9 board's symbols: ignored entirely
+    QCOMPARE(form->windowTitle(), QString("Numquill - Entering 5"));
+    QCOMPARE(form->board().CurrentDigit, 5);
+    QCOMPARE(form->history().UndoList.size(), recorded);
+
+    Key(Qt::Key_Right);
+    Key(Qt::Key_7, Qt::ShiftModifier);  // Shift marks instead of entering
+    QVERIFY(form->board().Cells[2][1].Impossible[7]);
+    QCOMPARE(form->board().Cells[2][1].Value, 0);
+    Key(Qt::Key_Left);
+    Key(Qt::Key_0, Qt::ShiftModifier);  // Shift with 0: no mark, no cell
+    QCOMPARE(form->board().Cells[1][1].Value, 5);
+    QCOMPARE(form->windowTitle(), QString("Numquill - Entering 0"));
+    Key(Qt::Key_0);
+    QCOMPARE(form->board().Cells[1][1].Value, 0);
+
+    Trigger("Enablekeyboard1");  // keyboard mode off: only the digit and the caption change
+    const size_t before = form->history().UndoList.size();
+    Key(Qt::Key_3);
+    QCOMPARE(form->board().CurrentDigit, 3);
+    QCOMPARE(form->board().Cells[1][1].Value, 0);
+    QCOMPARE(form->history().UndoList.size(), before);
+    QCOMPARE(form->windowTitle(), QString("Numquill - Entering 3"));
+
+    Trigger("N4x41");
+    Key(Qt::Key_A);
+    QCOMPARE(form->board().CurrentDigit, 10);
+    QCOMPARE(form->windowTitle(), QString("Numquill - Entering A"));
+  }
+
+  void numLockShiftWindow() {
+    // With NumLock on, Shift with a keypad digit comes as a navigation key just after a Shift
+    // release; later the same key is a navigation key again.
+    Key(Qt::Key_4);  // the digit to enter: keypad 4 (reported as a keypad digit)
+    form->LastShiftUp = TForm1::Now();
+    form->FormKeyDown({vk::Left, false});
+    QVERIFY(form->board().Cells[1][1].Impossible[4]);
+    QCOMPARE(form->SelCell().GetPos(), (TPoint{1, 1}));
+    form->LastShiftUp = TForm1::Now() - 6'000'000;
+    form->FormKeyDown({vk::Left, false});
+    QCOMPARE(form->SelCell().GetPos(), (TPoint{9, 1}));
+    QVERIFY(form->board().Cells[1][1].Impossible[4]);
+  }
+
+  void characterSet() {
+    dialogs->inputs = {std::string("123456789abcdefghijklmnop")};
+    Trigger("Changecharset1");
+    QCOMPARE(form->board().CharSet, std::string("123456789abcdefghijklmnop"));
+    Trigger("N4x41");
+    Key(Qt::Key_B);
+    QCOMPARE(form->board().CurrentDigit, 11);
+    QCOMPARE(form->windowTitle(), QString("Numquill - Entering B"));
+
+    // Refused entries bring the message and the prompt again, offering the set in use; cancel
+    // keeps it.
+    dialogs->shown.clear();
+    dialogs->inputs = {std::string("123456789ABCDEFGHIJKLMNO"),
+                       std::string("0ABCDEFGHIJKLMNOPQRSTUVWX"), std::nullopt};
+    Trigger("Changecharset1");
+    const std::string prompt =
+        "input: Change character set | Please set the new charcter set. (Valid chars: 1-9, A-Z, "
+        "must use 25 characters) | 123456789abcdefghijklmnop\n";
+    QCOMPARE(test::Describe(dialogs->shown),
+             QString::fromStdString(prompt + "message: Invalid character set.\n" + prompt +
+                                    "message: Invalid character set.\n" + prompt));
+    QCOMPARE(form->board().CharSet, std::string("123456789abcdefghijklmnop"));
+  }
+
+  void quickStartShowsNineBoxes() {
+    Trigger("Quickstart1");
+    QCOMPARE(dialogs->shown.size(), size_t{9});
+    for (const test::Box& box : dialogs->shown) QCOMPARE(box.kind, std::string("information"));
+    QVERIFY(dialogs->shown[1].text.find("possibities") != std::string::npos);
+    QVERIFY(dialogs->shown[8].text.find("(F4)") != std::string::npos);
+  }
+
+  void otherSizeAndAbout() {
+    dialogs->sizes = {std::pair{2, 5}, std::nullopt};
+    Trigger("Othersize1");
+    QCOMPARE(form->board().BoxWidth, 2);
+    QCOMPARE(form->board().BoxHeight, 5);
+    QCOMPARE(form->board().GridSize, 10);
+    Trigger("Othersize1");  // cancelled
+    QCOMPARE(form->board().GridSize, 10);
+    Trigger("About1");
+    QCOMPARE(dialogs->shown.back().kind, std::string("about"));
   }
 };
 

@@ -1,0 +1,27 @@
+// The four display settings that outlive a run, under organisation "Marrowfen", application
+// "Numquill" (the registry on Windows, an INI file in the user's configuration folder elsewhere).
+#pragma once
+
+#include <QSettings>
+#include <string>
+
+#include "display/canvas.h"
+
+namespace numquill {
+
+struct DisplaySettings {
+  TColor CursorColor = clRed;
+  bool UseKeyboard = true;
+  TColor EnteredHighlightColor = clWhite;
+  TColor PossibilityHighlightColor = clWhite;
+};
+
+// Reads the values present, in order, into `settings`. A value that is not a 32-bit integer ends
+// the reading: it and the values after it keep what `settings` held, and the message naming it
+// is returned. An empty result means all went well.
+std::string ReadSettings(QSettings& store, DisplaySettings& settings);
+
+// Writes all four values; false when they could not be stored.
+bool WriteSettings(QSettings& store, const DisplaySettings& settings);
+
+}  // namespace numquill
