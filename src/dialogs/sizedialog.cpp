@@ -68,6 +68,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
   setTabOrder(TrackBar1, TrackBar2);
   setTabOrder(TrackBar2, OK);
   setTabOrder(OK, Cancel);
+  TrackBar1->setFocus();  // the first control in the tab order has the focus when shown
 }
 
 QImage TForm3::Preview() const {
