@@ -1,13 +1,20 @@
 #include "app/mainwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "app/qtdialogs.h"
 #include "app/settings.h"
@@ -16,6 +23,7 @@
 #include "board/solver.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/quickstart.h"
+#include "dialogs/searchprogress.h"
 #include "fileio/puzzlefile.h"
 #include "input/qtkeys.h"
 
@@ -132,6 +140,13 @@ void TForm1::FormCloseQuery() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (searching_) {
+    // Stop the search first; the window closes once the command has unwound.
+    searchControl_->cancel = true;
+    closeAfterSearch_ = true;
+    event->ignore();
+    return;
+  }
   FormCloseQuery();
   event->accept();
 }
@@ -261,7 +276,8 @@ void TForm1::PaintBuffer() {
   const QSize size(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1));
   if (buffer_.size() != size) buffer_ = QImage(size, QImage::Format_RGB32);
   buffer_.fill(ToQColor(clBtnFace, view_->palette()));
-  ::numquill::FormPaint(*canvas_, board_, geometry_, *selCell_, highlights_);
+  const Board& shown = searching_ ? *searchBoard_ : board_;
+  ::numquill::FormPaint(*canvas_, shown, geometry_, *selCell_, highlights_);
 }
 
 void TForm1::Repaint() {
@@ -273,6 +289,113 @@ void TForm1::ShowCursor() {
   if (buffer_.isNull()) return;
   selCell_->Show(*canvas_, geometry_);
   view_->update();
+}
+
+// ---- long searches ---------------------------------------------------------------------------
+
+// Swallows the user's input to the main window while a search runs; Esc there cancels.
+class SearchInputFilter : public QObject {
+ public:
+  explicit SearchInputFilter(TForm1* form) : form_(form) {}
+  bool eventFilter(QObject* target, QEvent* event) override {
+    return form_->FilterDuringSearch(target, event);
+  }
+
+ private:
+  TForm1* form_;
+};
+
+bool TForm1::FilterDuringSearch(QObject* target, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+      break;
+    default:
+      return false;
+  }
+  auto* widget = qobject_cast<QWidget*>(target);
+  if (widget && progress_ && (widget == progress_ || progress_->isAncestorOf(widget))) return false;
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+    searchControl_->cancel = true;
+  // Events for the progress box's own window object pass; everything else of ours is held.
+  if (!widget && progress_ && target == progress_->windowHandle()) return false;
+  return true;
+}
+
+bool TForm1::ShowSearchSnapshot(SearchControl& control) {
+  {
+    const std::lock_guard<std::mutex> lock(control.snapshotMutex);
+    if (control.snapshot.empty()) return false;
+    const int n = searchBoard_->GridSize;
+    for (int x = 1; x <= n; ++x)
+      for (int y = 1; y <= n; ++y)
+        searchBoard_->Cells[x][y].Value = control.snapshot[(x - 1) * n + (y - 1)];
+    control.snapshot.clear();
+  }
+  searchBoard_->FindPossibilities();
+  Repaint();
+  return true;
+}
+
+int TForm1::RunSearch(const char* what, const std::function<int(SearchControl*)>& search) {
+  SearchControl control;
+  control.throttleMicros = searchThrottleMicros;
+  searchBoard_ = std::make_unique<Board>(board_);
+  searchControl_ = &control;
+  searching_ = true;
+  SearchInputFilter filter(this);
+  qApp->installEventFilter(&filter);
+
+  QEventLoop loop;
+  std::atomic<bool> done{false};
+  int result = 0;
+  std::thread worker([&] {
+    result = search(&control);
+    done = true;
+    QMetaObject::invokeMethod(
+        &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  });
+
+  // At screen rate: show the search's board, and after a moment the progress box.
+  QElapsedTimer clock;
+  clock.start();
+  std::unique_ptr<SearchProgress> progress;
+  QTimer tick;
+  tick.setInterval(33);
+  bool shownSnapshot = false;
+  connect(&tick, &QTimer::timeout, this, [&] {
+    shownSnapshot |= ShowSearchSnapshot(control);
+    control.wantSnapshot = true;
+    if (!progress && clock.elapsed() >= ProgressDelayMs) {
+      progress = std::make_unique<SearchProgress>(QString::fromUtf8(what), this);
+      connect(progress.get(), &SearchProgress::Cancelled, this, [&] { control.cancel = true; });
+      progress_ = progress.get();
+      ++progressBoxesShown_;
+      progress->show();
+    }
+    if (progress) progress->Update(control.trials.load(), clock.elapsed() / 1000.0);
+  });
+  tick.start();
+  if (!done) loop.exec();
+  worker.join();
+
+  tick.stop();
+  qApp->removeEventFilter(&filter);
+  progress_ = nullptr;
+  progress.reset();
+  searching_ = false;
+  searchControl_ = nullptr;
+  searchBoard_.reset();
+  if (shownSnapshot) Repaint();  // back to the board itself
+  if (closeAfterSearch_) QTimer::singleShot(0, this, &QWidget::close);
+  return result;
 }
 
 // ---- pointer ---------------------------------------------------------------------------------
@@ -339,18 +462,28 @@ void TForm1::Redo1Click() {
 
 // ---- files -----------------------------------------------------------------------------------
 
-void TForm1::Load1Click() {
-  if (dialogs_->OpenFileName(openFileName_)) {
-    const std::string fault = OpenPuzzleFile(openFileName_, board_);
-    if (!fault.empty()) {
-      dialogs_->MessageDlg(fault, MsgType::Error, MsgButtons::Ok);
-      return;
-    }
-    geometry_.CellWidth = CellWidthFor(ClientWidth(), ClientHeight(), board_.GridSize);
-    NewCursor();
-    history_.Clear();
-    AddToUndo();
+bool TForm1::ReadPuzzle(const std::string& path) {
+  const std::string fault = OpenPuzzleFile(path, board_);
+  if (!fault.empty()) {
+    dialogs_->MessageDlg(fault, MsgType::Error, MsgButtons::Ok);
+    return false;
   }
+  geometry_.CellWidth = CellWidthFor(ClientWidth(), ClientHeight(), board_.GridSize);
+  NewCursor();
+  history_.Clear();
+  AddToUndo();
+  return true;
+}
+
+void TForm1::Load1Click() {
+  if (dialogs_->OpenFileName(openFileName_) && !ReadPuzzle(openFileName_)) return;
+  board_.FindPossibilities();
+  Repaint();
+}
+
+void TForm1::OpenAtStart(const std::string& path) {
+  openFileName_ = path;  // the open dialog offers it next
+  if (!ReadPuzzle(path)) return;
   board_.FindPossibilities();
   Repaint();
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,9 @@ class TForm1 : public QMainWindow, public SolveHost {
   // Keys in the program's own codes (the Qt events are translated at the edge).
   void FormKeyDown(KeyPress press);
   void FormKeyUp(std::uint16_t key);
+  // Opens a puzzle named on the command line, as "Open..." would; a bad file gives its error box
+  // and leaves the empty board.
+  void OpenAtStart(const std::string& path);
   // Writes the settings; the close always goes ahead.
   void FormCloseQuery();
   // The monotonic clock of the Shift-release window, in nanoseconds.
@@ -52,6 +56,14 @@ class TForm1 : public QMainWindow, public SolveHost {
   void Repaint() override;
   MsgResult MessageDlg(const std::string& text, MsgType type, MsgButtons buttons) override;
   void AddToUndo() override;
+  // Runs the search on a worker thread. The window keeps painting (the search's own board, at
+  // screen rate) and takes no other input; after a moment a progress box offers Cancel.
+  int RunSearch(const char* what, const std::function<int(SearchControl*)>& search) override;
+  bool Searching() const { return searching_; }
+  // Tests slow every trial down by this many microseconds.
+  std::uint32_t searchThrottleMicros = 0;
+  int ProgressBoxesShown() const { return progressBoxesShown_; }
+  static constexpr int ProgressDelayMs = 500;
 
   Board& board() { return board_; }
   const History& history() const { return history_; }
@@ -97,6 +109,9 @@ class TForm1 : public QMainWindow, public SolveHost {
   friend class BoardView;
   void FormCreate();
   void ReadDisplaySettings();
+  // Reads a puzzle file into the board with a fresh cursor and history; false after the error
+  // box, with nothing changed.
+  bool ReadPuzzle(const std::string& path);
   void KeyEvent(QKeyEvent* event, bool down);
   void CreateMenu();
   void PaintBuffer();
@@ -104,7 +119,20 @@ class TForm1 : public QMainWindow, public SolveHost {
   void ShowCursor();
   void NewCursor();
 
+  bool FilterDuringSearch(QObject* target, QEvent* event);
+  // Shows the search's latest board, if it published one since the last call.
+  bool ShowSearchSnapshot(SearchControl& control);
+  friend class SearchInputFilter;
+
   Board board_;
+  // While a search runs the worker owns board_; the window shows this copy, updated from the
+  // search's snapshots.
+  bool searching_ = false;
+  std::unique_ptr<Board> searchBoard_;
+  SearchControl* searchControl_ = nullptr;
+  QWidget* progress_ = nullptr;
+  bool closeAfterSearch_ = false;
+  int progressBoxesShown_ = 0;
   History history_;
   BoardGeometry geometry_;
   std::unique_ptr<TSelCell> selCell_;

@@ -16,7 +16,8 @@ void FinishRecorded(Board& board, SolveHost& host) {
 
 // Runs the trial solver in find mode and reports a failure. False when the user cancelled.
 bool TrySolveByTrial(Board& board, SolveHost& host) {
-  const int result = SolveBruteForce(board, false, host.Control());
+  const int result = host.RunSearch(
+      "Solving by trial", [&](SearchControl* c) { return SolveBruteForce(board, false, c); });
   if (result == SearchCancelled) return false;
   if (result == 0) host.MessageDlg(msg::CantSolve, MsgType::Error, MsgButtons::Ok);
   return true;
@@ -25,11 +26,18 @@ bool TrySolveByTrial(Board& board, SolveHost& host) {
 }  // namespace
 
 void DoSolve(Board& board, bool SingleCell, SolveHost& host) {
+  // A cancelled trial takes back what counting placed too: the command then leaves no trace.
+  auto before = std::make_unique<BoardCopy>();
+  before->Save(board);
   if (!SolveSudoku(board, SingleCell, host)) {
     host.MessageDlg(msg::NotSure, MsgType::Warning, MsgButtons::Ok);
     if (!SingleCell && host.MessageDlg(msg::TryPossibilities, MsgType::Confirmation,
                                        MsgButtons::YesNo) == MsgResult::Yes) {
-      if (!TrySolveByTrial(board, host)) return;
+      if (!TrySolveByTrial(board, host)) {
+        before->Restore(board);
+        host.Repaint();
+        return;
+      }
     }
   }
   FinishRecorded(board, host);
@@ -55,7 +63,9 @@ Uniqueness UniqueSolutionCommand(Board& board, SolveHost& host) {
   if (Check(board)) return Uniqueness::Full;
   auto saved = std::make_unique<BoardCopy>();
   saved->Save(board);
-  const int result = SolveBruteForce(board, true, host.Control());
+  const int result = host.RunSearch("Checking for a unique solution", [&](SearchControl* c) {
+    return SolveBruteForce(board, true, c);
+  });
   saved->Restore(board);
   host.Repaint();
   if (result == SearchCancelled) return Uniqueness::Cancelled;

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace numquill {
 
@@ -298,6 +300,9 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
       if (control) {
         control->trials.fetch_add(1, std::memory_order_relaxed);
         if (control->cancel.load(std::memory_order_relaxed)) return SearchCancelled;
+        if (control->wantSnapshot.load(std::memory_order_relaxed)) Publish(stack_[depth], *control);
+        if (control->throttleMicros)
+          std::this_thread::sleep_for(std::chrono::microseconds(control->throttleMicros));
       }
       State& next = stack_[depth + 1];
       Copy(next, stack_[depth]);
@@ -311,6 +316,14 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
       --depth;
     }
   }
+}
+
+void SearchEngine::Publish(const State& s, SearchControl& control) const {
+  {
+    const std::lock_guard<std::mutex> lock(control.snapshotMutex);
+    control.snapshot.assign(s.value, s.value + shape_.cells);
+  }
+  control.wantSnapshot.store(false, std::memory_order_relaxed);
 }
 
 int SearchEngine::Count(int limit, SearchControl* control) {

@@ -65,6 +65,7 @@ class SearchEngine {
   int Search(const State& root, int limit, SearchControl* control, long long budget);
   int Solve(const State& root, int limit, SearchControl* control);
   int PickDigit(std::uint32_t remaining);
+  void Publish(const State& s, SearchControl& control) const;
 
   const Shape& shape_;
   bool loaded_ = false;

@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace numquill {
 
@@ -19,6 +22,13 @@ inline constexpr int SearchCancelled = -1;
 struct SearchControl {
   std::atomic<bool> cancel{false};
   std::atomic<std::uint64_t> trials{0};
+  // A watcher sets `wantSnapshot`; between trials the search then copies the digits it holds
+  // (cell order, column by column) into `snapshot` and clears the flag.
+  std::atomic<bool> wantSnapshot{false};
+  std::mutex snapshotMutex;
+  std::vector<std::uint8_t> snapshot;
+  // Microseconds of sleep per trial, so tests can make a search last.
+  std::uint32_t throttleMicros = 0;
 };
 
 class SolveHost {
@@ -28,8 +38,13 @@ class SolveHost {
   virtual MsgResult MessageDlg(const std::string& text, MsgType type, MsgButtons buttons) = 0;
   virtual void AddToUndo() {}
   // The search of the trial-solver commands runs through this, so a window can run it off the
-  // user-interface thread and offer a Cancel button. The default runs it in place.
-  virtual SearchControl* Control() { return nullptr; }
+  // user-interface thread, keep painting and offer a Cancel button. `what` says what runs. The
+  // search must not be given the board to read or write from elsewhere while it runs. The
+  // default runs it in place, without control.
+  virtual int RunSearch(const char* what, const std::function<int(SearchControl*)>& search) {
+    (void)what;
+    return search(nullptr);
+  }
 };
 
 // A host that shows nothing and answers No to every question.

@@ -4,10 +4,12 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/mainwindow.h"
 #include "board/solver.h"
+#include "dialogs/searchprogress.h"
 #include "scripted_dialogs.h"
 #include "test_util.h"
 
@@ -283,6 +285,54 @@ class WindowTest : public QObject {
     QCOMPARE(form->history().UndoList.size(), recorded);
     Trigger("Undo1");
     QCOMPARE(form->board().Cells[3][1].Value, 0);
+    QCOMPARE(form->ProgressBoxesShown(), 0);  // quick searches show no progress box
+  }
+
+  void longSearchShowsProgressAndCancelRestores() {
+    Load("12345678." + std::string(72, '.'));  // counting places the 9, then trials are needed
+    form->AddToUndo();
+    const std::string before = SerializeBuffer(form->board(), {1, 1});
+    const auto undo = form->history().UndoList;
+    const QImage shownBefore = form->image();
+    form->searchThrottleMicros = 20000;
+    dialogs->answers = {MsgResult::Yes};
+    bool sawBox = false, boardShownChanging = false, inputHeld = false;
+    QTimer::singleShot(TForm1::ProgressDelayMs + 300, this, [&] {
+      auto* box = form->findChild<SearchProgress*>();
+      sawBox = box && box->isVisible();
+      boardShownChanging = form->image() != shownBefore;
+      // Clicks and shortcuts do nothing while the search runs.
+      form->board().CurrentDigit = 4;
+      Click(5, 5);
+      QTest::keyClick(form->view(), Qt::Key_Z, Qt::ControlModifier);
+      inputHeld = form->history().UndoList == undo && form->Searching();
+      if (box) QTest::mouseClick(box->CancelButton, Qt::LeftButton);
+    });
+    Trigger("Completepuzzle1");
+    QVERIFY(sawBox);
+    QVERIFY(boardShownChanging);
+    QVERIFY(inputHeld);
+    QVERIFY(!form->Searching());
+    QCOMPARE(SerializeBuffer(form->board(), {1, 1}), before);
+    QCOMPARE(form->history().UndoList, undo);
+    QCOMPARE(test::Describe(dialogs->shown),
+             test::Describe({{MsgType::Warning, msg::NotSure},
+                             {MsgType::Confirmation, msg::TryPossibilities}}));
+    QCOMPARE(form->image(), shownBefore);  // painted as before the command
+  }
+
+  void escapeCancelsBeforeTheBoxShows() {
+    form->searchThrottleMicros = 20000;
+    const std::string before = SerializeBuffer(form->board(), {1, 1});
+    const QImage shownBefore = form->image();
+    for (const char* command : {"Checkforuniquesolution1", "Solveusingbruteforce1"}) {
+      QTimer::singleShot(200, this, [&] { QTest::keyClick(form->view(), Qt::Key_Escape); });
+      Trigger(command);
+      QCOMPARE(form->ProgressBoxesShown(), 0);
+      QVERIFY(dialogs->shown.empty());
+      QCOMPARE(SerializeBuffer(form->board(), {1, 1}), before);
+      QCOMPARE(form->image(), shownBefore);  // the search's board is not left on the screen
+    }
   }
 
   void saveAndOpen() {
@@ -315,6 +365,28 @@ class WindowTest : public QObject {
     // Each dialog offers the name last chosen in it.
     Trigger("Load1");
     QCOMPARE(dialogs->filesOffered, (std::vector<std::string>{"", "", "", path}));
+  }
+
+  void openAtStart() {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("start.sdk").toStdString();
+    Load(kPuzzle);
+    dialogs->files = {path};
+    Trigger("Save1");
+    Start();
+    form->OpenAtStart(path);
+    QCOMPARE(form->board().Cells[1][1].Value, 5);
+    QVERIFY(form->board().Cells[1][1].Locked);
+    QCOMPARE(form->history().UndoList.size(), size_t{1});
+    Trigger("Load1");  // the open dialog offers the file given at start
+    QCOMPARE(dialogs->filesOffered.back(), path);
+
+    Start();
+    form->OpenAtStart(dir.filePath("missing.sdk").toStdString());
+    QCOMPARE(dialogs->shown.size(), size_t{1});
+    QCOMPARE(dialogs->shown[0].kind, std::string("error"));
+    QCOMPARE(form->board().Cells[1][1].Value, 0);
+    QCOMPARE(form->board().GridSize, 9);
   }
 
   void failedOpenAndSaveChangeNothing() {

@@ -114,6 +114,34 @@ TEST(SolveCommands, BoardEffects) {
     CompletePuzzleCommand(b, host);
     EXPECT_TRUE(b.SameCells(counted));
   }
+  {  // A cancelled trial takes back what counting placed, records nothing and says nothing more.
+    struct CancellingHost : RecordingHost {
+      int RunSearch(const char*, const std::function<int(SearchControl*)>& search) override {
+        SearchControl control;
+        control.cancel = true;
+        return search(&control);
+      }
+    } host;
+    host.answer = MsgResult::Yes;
+    Board b =
+        FromText("12345678." + std::string(72, '.'));  // counting places the 9; many solutions
+    const Board before = b;
+    Board counted = b;
+    SilentHost silent;
+    SolveSudoku(counted, false, silent);
+    ASSERT_FALSE(counted.SameCells(before));  // counting does place digits here
+    CompletePuzzleCommand(b, host);
+    EXPECT_TRUE(b.SameCells(before));
+    EXPECT_EQ(host.shown, (std::vector<Shown>{NotSure, Question}));
+    EXPECT_EQ(host.repaints, 2);  // counting's own repaint, and the one after the restore
+    EXPECT_EQ(host.recordings, 0);
+    host.shown.clear();
+    BruteForceCommand(b, host);
+    EXPECT_EQ(UniqueSolutionCommand(b, host), Uniqueness::Cancelled);
+    EXPECT_TRUE(b.SameCells(before));
+    EXPECT_TRUE(host.shown.empty());
+    EXPECT_EQ(host.recordings, 0);
+  }
   {  // Check for unique solution restores every field, candidates included.
     Board b = Empty(2, 3);
     b.Cells[2][2].Impossible.Set(3, true);
