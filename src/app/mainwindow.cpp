@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -21,6 +22,7 @@
 #include "board/charset.h"
 #include "board/commands.h"
 #include "board/solver.h"
+#include "board/textpuzzle.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/quickstart.h"
 #include "dialogs/searchprogress.h"
@@ -193,6 +195,10 @@ void TForm1::CreateMenu() {
   QMenu* edit = top("Edit1", "&Edit");
   item(edit, "Undo1", "&Undo", ctrl(Qt::Key_Z), &TForm1::Undo1Click);
   item(edit, "Redo1", "&Redo", ctrl(Qt::Key_Y), &TForm1::Redo1Click);
+  item(edit, "Copypuzzle1", "Copy puzzle as text", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+       &TForm1::CopyPuzzleClick);
+  item(edit, "Pastepuzzle1", "Paste puzzle", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+       &TForm1::PastePuzzleClick);
   edit->addSeparator()->setObjectName("N1");
   QMenu* options = menu(edit, "Options1", "&Options");
   item(options, "Cursorcolor1", "&Cursor color...", ctrl(Qt::Key_C), &TForm1::Cursorcolor1Click);
@@ -485,6 +491,62 @@ void TForm1::OpenAtStart(const std::string& path) {
   openFileName_ = path;  // the open dialog offers it next
   if (!ReadPuzzle(path)) return;
   board_.FindPossibilities();
+  Repaint();
+}
+
+// ---- puzzles as text -------------------------------------------------------------------------
+
+void TForm1::CopyPuzzleClick() {
+  QGuiApplication::clipboard()->setText(
+      QString::fromStdString(FormatTextPuzzle(board_, board_.CharSet)));
+}
+
+void TForm1::PastePuzzleClick() {
+  const std::string text = QGuiApplication::clipboard()->text().toStdString();
+  TextPuzzleOptions options;
+  options.symbols = board_.CharSet;
+  options.allowDecorations = true;
+  if (CountTextCells(text, options) == 0) {
+    dialogs_->MessageDlg("The clipboard holds no puzzle.", MsgType::Error, MsgButtons::Ok);
+    return;
+  }
+  // Sides such as 6 or 12 fit more than one box shape: the size dialog asks which.
+  const int cells = CountTextCells(text, options);
+  int shapes = 0;
+  for (int w = 2; w <= 5; ++w)
+    for (int h = 2; h <= 5; ++h) shapes += w * h * w * h == cells;
+  if (shapes > 1) {
+    int w = 0, h = 0;
+    if (!dialogs_->SelectPuzzleSize(w, h)) return;
+    if (w * h * w * h != cells) {
+      dialogs_->MessageDlg("The pasted puzzle has " + std::to_string(cells) + " cells; boxes of " +
+                               std::to_string(w) + "x" + std::to_string(h) + " make a board of " +
+                               std::to_string(w * h * w * h) + ".",
+                           MsgType::Error, MsgButtons::Ok);
+      return;
+    }
+    options.boxWidth = w;
+    options.boxHeight = h;
+  }
+  auto pasted = std::make_unique<Board>();
+  if (const std::string fault = ParseTextPuzzle(text, options, *pasted); !fault.empty()) {
+    dialogs_->MessageDlg("This is not a puzzle: " + fault + ".", MsgType::Error, MsgButtons::Ok);
+    return;
+  }
+  // A new game of that size with the digits as locked givens, and a fresh history.
+  board_.SetBoxSize(pasted->BoxWidth, pasted->BoxHeight);
+  board_.ClearBoard(false);
+  const int n = board_.GridSize;
+  for (int x = 1; x <= n; ++x)
+    for (int y = 1; y <= n; ++y) {
+      board_.Cells[x][y].Value = pasted->Cells[x][y].Value;
+      board_.Cells[x][y].Locked = pasted->Cells[x][y].Locked;
+    }
+  board_.FindPossibilities();
+  geometry_.CellWidth = CellWidthFor(ClientWidth(), ClientHeight(), n);
+  NewCursor();
+  history_.Clear();
+  AddToUndo();
   Repaint();
 }
 

@@ -101,6 +101,9 @@ class TForm1 : public QMainWindow, public SolveHost {
   void Changecharset1Click();
   void Quickstart1Click();
   void About1Click();
+  // The board as one line of text (as numquill-cli reads it), and back as a new puzzle.
+  void CopyPuzzleClick();
+  void PastePuzzleClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -1,6 +1,8 @@
 // The main window, driven the way a user drives it: menu actions, shortcuts and clicks, with the
 // dialogs scripted.
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -9,6 +11,7 @@
 
 #include "app/mainwindow.h"
 #include "board/solver.h"
+#include "board/textpuzzle.h"
 #include "dialogs/searchprogress.h"
 #include "scripted_dialogs.h"
 #include "test_util.h"
@@ -147,6 +150,8 @@ class WindowTest : public QObject {
         "&Edit\n"
         "  &Undo [Ctrl+Z]\n"
         "  &Redo [Ctrl+Y]\n"
+        "  Copy puzzle as text [Ctrl+Shift+C]\n"
+        "  Paste puzzle [Ctrl+Shift+V]\n"
         "  -\n"
         "  &Options\n"
         "    &Cursor color... [Ctrl+C]\n"
@@ -332,6 +337,85 @@ class WindowTest : public QObject {
       QVERIFY(dialogs->shown.empty());
       QCOMPARE(SerializeBuffer(form->board(), {1, 1}), before);
       QCOMPARE(form->image(), shownBefore);  // the search's board is not left on the screen
+    }
+  }
+
+  void copyAndPasteEveryShape() {
+    for (int w = 2; w <= 5; ++w)
+      for (int h = 2; h <= 5; ++h) {
+        form->NewGame(w, h);
+        Board& b = form->board();
+        const int n = w * h;
+        // A valid full board, two cells in three kept.
+        for (int x = 1; x <= n; ++x)
+          for (int y = 1; y <= n; ++y)
+            if ((x + 2 * y) % 3 != 0)
+              b.Cells[x][y].Value = (w * ((y - 1) % h) + (y - 1) / h + (x - 1)) % n + 1;
+        b.FindPossibilities();
+        const std::string text = FormatTextPuzzle(b, b.CharSet);
+        Trigger("Copypuzzle1");
+        QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), text);
+
+        form->NewGame(w == 3 && h == 3 ? 2 : 3, 3);
+        if (w != h) dialogs->sizes = {std::pair{w, h}};
+        Trigger("Pastepuzzle1");
+        QCOMPARE(b.BoxWidth, w);
+        QCOMPARE(b.BoxHeight, h);
+        QCOMPARE(FormatTextPuzzle(b, b.CharSet), text);
+        QVERIFY(b.Cells[2][1].Locked && !b.Cells[1][1].Locked);
+        QCOMPARE(form->history().UndoList.size(), size_t{1});
+        QCOMPARE(form->geometry().CellWidth, (392 - 16) / n);
+      }
+    QVERIFY(dialogs->shown.size() == 12);  // the size dialog, for the 12 non-square shapes
+  }
+
+  void pasteReadsDecoratedText() {
+    QGuiApplication::clipboard()->setText(
+        "+-----+-----+\n| 1 0 | 0 0 |\n| 0 0 | 0 2 |\n+-----+-----+\n| 0 3 | 0 0 |\n"
+        "| 0 0 | 4 0 |\n+-----+-----+\n");
+    Trigger("Pastepuzzle1");
+    QCOMPARE(form->board().GridSize, 4);
+    QCOMPARE(FormatTextPuzzle(form->board(), form->board().CharSet),
+             std::string("1......2.3....4."));
+    QVERIFY(dialogs->shown.empty());
+  }
+
+  void pasteRefusesWhatIsNoPuzzle_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("empty") << "  \n"
+                           << "The clipboard holds no puzzle.";
+    QTest::newRow("length") << QString(80, '.') << "80 cells are not a square board";
+    QTest::newRow("symbol") << "1234567X9" + QString(72, '.') << "cell 8 holds 'X'";
+    QTest::newRow("beyond N") << "A" + QString(80, '.') << "cell 1 holds 'A'";
+    QTest::newRow("wrong shape chosen") << QString(36, '.') << "boxes of 3x3 make a board of 81";
+    QTest::newRow("shape cancelled") << QString(36, '.') << "";
+  }
+  void pasteRefusesWhatIsNoPuzzle() {
+    QFETCH(QString, text);
+    QFETCH(QString, fault);
+    Load(kPuzzle);
+    form->AddToUndo();
+    const std::string before = SerializeBuffer(form->board(), {1, 1});
+    const auto undo = form->history().UndoList;
+    QGuiApplication::clipboard()->setText(text);
+    if (QTest::currentDataTag() == QByteArray("wrong shape chosen"))
+      dialogs->sizes = {std::pair{3, 3}};
+    Trigger("Pastepuzzle1");
+    QCOMPARE(SerializeBuffer(form->board(), {1, 1}), before);
+    QCOMPARE(form->history().UndoList, undo);
+    const std::vector<test::Box> errors = [&] {
+      std::vector<test::Box> e;
+      for (const test::Box& b : dialogs->shown)
+        if (b.kind == "error") e.push_back(b);
+      return e;
+    }();
+    if (fault.isEmpty()) {
+      QVERIFY(errors.empty());
+    } else {
+      QCOMPARE(errors.size(), size_t{1});
+      QVERIFY2(errors[0].text.find(fault.toStdString()) != std::string::npos,
+               errors[0].text.c_str());
     }
   }
 
