@@ -279,8 +279,15 @@ void TForm1::FormResize() {
 }
 
 void TForm1::PaintBuffer() {
-  const QSize size(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1));
-  if (buffer_.size() != size) buffer_ = QImage(size, QImage::Format_RGB32);
+  // On a scaled screen the image has the screen's resolution, so lines and text come out sharp;
+  // the board's geometry stays in logical pixels.
+  const int scale = std::max(1, qRound(view_->devicePixelRatioF()));
+  const QSize size(std::max(ClientWidth(), 1) * scale, std::max(ClientHeight(), 1) * scale);
+  if (buffer_.size() != size) {
+    buffer_ = QImage(size, QImage::Format_RGB32);
+    buffer_.setDevicePixelRatio(scale);
+  }
+  canvas_->SetScale(scale);
   buffer_.fill(ToQColor(clBtnFace, view_->palette()));
   const Board& shown = searching_ ? *searchBoard_ : board_;
   ::numquill::FormPaint(*canvas_, shown, geometry_, *selCell_, highlights_);

@@ -34,7 +34,7 @@ TColor FromQColor(QColor color) {
 Canvas::Canvas(QImage& image, const QPalette& palette, const QString& fontFamily)
     : image_(image), palette_(palette), family_(fontFamily) {}
 
-void Canvas::Fill(int x, int y, int w, int h, QRgb rgb) {
+void Canvas::FillDevice(int x, int y, int w, int h, QRgb rgb) {
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int x1 = std::min(x + w, image_.width()), y1 = std::min(y + h, image_.height());
   for (int yy = y0; yy < y1; ++yy) {
@@ -70,6 +70,7 @@ void Canvas::LineTo(int x, int y) {
   } else {
     QPainter p(&image_);
     p.setRenderHint(QPainter::Antialiasing, false);
+    p.scale(scale_, scale_);
     p.setPen(QPen(QColor::fromRgb(pen), penWidth_));
     p.drawLine(posX_, posY_, x, y);
   }
@@ -77,15 +78,15 @@ void Canvas::LineTo(int x, int y) {
   posY_ = y;
 }
 
-const Canvas::FontInfo& Canvas::CurrentFont() {
-  auto key = std::make_pair(fontHeight_, fontBold_);
+const Canvas::FontInfo& Canvas::FontFor(int height) {
+  auto key = std::make_pair(height, fontBold_);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   // The height is the font's cell height (ascent + descent); Qt sizes fonts by the em.
   QFont font(family_);
   font.setBold(fontBold_);
   font.setStyleStrategy(QFont::NoAntialias);
-  const int wanted = std::max(fontHeight_, 1);
+  const int wanted = std::max(height, 1);
   font.setPixelSize(wanted);
   const int cell = QFontMetrics(font).height();
   if (cell > 0 && cell != wanted) font.setPixelSize(std::max(1, wanted * wanted / cell));
@@ -95,11 +96,11 @@ const Canvas::FontInfo& Canvas::CurrentFont() {
 
 // Text is drawn without antialiasing, so a character is a fixed set of pixels: draw it once on a
 // scratch image and afterwards copy its runs. A board repaint draws thousands of characters.
-const Canvas::Glyph& Canvas::GlyphFor(QChar c) {
-  auto key = std::make_tuple(fontHeight_, fontBold_, c.unicode());
+const Canvas::Glyph& Canvas::GlyphFor(QChar c, int height) {
+  auto key = std::make_tuple(height, fontBold_, c.unicode());
   auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return it->second;
-  const FontInfo& info = CurrentFont();
+  const FontInfo& info = FontFor(height);
   Glyph glyph;
   glyph.advance = QFontMetrics(info.font).horizontalAdvance(c);
   const int pad = info.height + 2;  // room for ink outside the advance box
@@ -128,25 +129,25 @@ const Canvas::Glyph& Canvas::GlyphFor(QChar c) {
 }
 
 void Canvas::TextOut(int x, int y, const QString& text) {
-  const FontInfo& info = CurrentFont();
   const QRgb ink = ToQColor(clWindowText, palette_).rgb();
+  // Layout in logical pixels; the characters themselves from a font scale times as high.
+  if (!brushClear_) Fill(x, y, TextWidth(text), CurrentFont().height, Rgb(brushColor_));
+  const int deviceHeight = fontHeight_ * scale_, dx = x * scale_, dy = y * scale_;
   if (text.size() == 1) {
-    const Glyph& glyph = GlyphFor(text[0]);
-    if (!brushClear_) Fill(x, y, glyph.advance, info.height, Rgb(brushColor_));
-    for (const auto& [gx, gy, length] : glyph.runs) Fill(x + gx, y + gy, length, 1, ink);
+    const Glyph& glyph = GlyphFor(text[0], deviceHeight);
+    for (const auto& [gx, gy, length] : glyph.runs) FillDevice(dx + gx, dy + gy, length, 1, ink);
     return;
   }
-  QFontMetrics metrics(info.font);
-  if (!brushClear_) Fill(x, y, metrics.horizontalAdvance(text), info.height, Rgb(brushColor_));
+  const FontInfo& device = FontFor(deviceHeight);
   QPainter p(&image_);
   p.setRenderHint(QPainter::TextAntialiasing, false);
-  p.setFont(info.font);
+  p.setFont(device.font);
   p.setPen(QColor::fromRgb(ink));
-  p.drawText(x, y + info.ascent, text);
+  p.drawText(dx, dy + device.ascent, text);
 }
 
 int Canvas::TextWidth(const QString& text) {
-  if (text.size() == 1) return GlyphFor(text[0]).advance;
+  if (text.size() == 1) return GlyphFor(text[0], fontHeight_).advance;
   return QFontMetrics(CurrentFont().font).horizontalAdvance(text);
 }
 
@@ -155,11 +156,15 @@ int Canvas::TextHeight(const QString&) {
 }
 
 TColor Canvas::Pixels(int x, int y) const {
+  x *= scale_;
+  y *= scale_;
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return 0;
   return FromQColor(QColor::fromRgb(image_.pixel(x, y)));
 }
 
 void Canvas::FloodFill(int x, int y, TColor color) {
+  x *= scale_;
+  y *= scale_;
   const int w = image_.width(), h = image_.height();
   if (x < 0 || y < 0 || x >= w || y >= h) return;
   const QRgb target = Rgb(color) | 0xFF000000u, fill = Rgb(brushColor_) | 0xFF000000u;

@@ -62,6 +62,11 @@ class Canvas {
   void FloodFill(int x, int y, TColor color);
 
   QImage& Image() { return image_; }
+  // Device pixels per logical pixel: the image is that much larger than the logical area and
+  // everything is drawn at its resolution (lines and fills exactly, text from a larger font).
+  // Coordinates stay logical.
+  void SetScale(int scale) { scale_ = scale < 1 ? 1 : scale; }
+  int Scale() const { return scale_; }
 
  private:
   // A font with the metrics the drawing needs, made once per height and weight.
@@ -74,10 +79,15 @@ class Canvas {
     int advance = 0;
     std::vector<std::tuple<int, int, int>> runs;  // x, y, length
   };
-  const FontInfo& CurrentFont();
-  const Glyph& GlyphFor(QChar c);
+  const FontInfo& FontFor(int height);
+  const FontInfo& CurrentFont() { return FontFor(fontHeight_); }
+  const Glyph& GlyphFor(QChar c, int height);
   QRgb Rgb(TColor color) const { return ToQColor(color, palette_).rgb(); }
-  void Fill(int x, int y, int w, int h, QRgb rgb);
+  // A logical rectangle, and a rectangle in device pixels.
+  void Fill(int x, int y, int w, int h, QRgb rgb) {
+    FillDevice(x * scale_, y * scale_, w * scale_, h * scale_, rgb);
+  }
+  void FillDevice(int x, int y, int w, int h, QRgb rgb);
 
   QImage& image_;
   QPalette palette_;
@@ -89,6 +99,7 @@ class Canvas {
   int fontHeight_ = 20;
   bool fontBold_ = false;
   int posX_ = 0, posY_ = 0;
+  int scale_ = 1;
   std::map<std::pair<int, bool>, FontInfo> fonts_;
   std::map<std::tuple<int, bool, char16_t>, Glyph> glyphs_;
 };

@@ -113,4 +113,22 @@ xdotool key ctrl+q
 for _ in $(seq 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
 ! kill -0 "$pid" 2> /dev/null || fail "Ctrl+Q did not end the program"
 grep -q '^UseKeyboard=1' "$XDG_CONFIG_HOME/Marrowfen/Numquill.conf" || fail "settings not written"
+
+# Started with the saved file, as a file manager would: the same board comes up.
+"$app" "$work/e2e.sdk" > "$work/app2.log" 2>&1 &
+pid=$!
+win=$(window '^Numquill - Entering 0$')
+sleep 0.3
+import -window "$win" "$work/reopened.png"
+for c in "1 1" "2 1" "4 4"; do
+  # shellcheck disable=SC2086
+  read -r x y <<< "$(cell $c)"
+  crop="30x30+$((x - 15))+$((y - 15))"
+  convert "$work/shot.png" -crop "$crop" +repage "$work/a.png"
+  convert "$work/reopened.png" -crop "$crop" +repage "$work/b.png"
+  diff=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
+  [ "$diff" = 0 ] || fail "cell $c looks different after reopening ($diff pixels)"
+done
+xdotool windowfocus --sync "$win"
+xdotool key ctrl+q
 echo "real window: all checks passed"

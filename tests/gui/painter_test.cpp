@@ -194,6 +194,43 @@ TEST(Paint, CachedTextMatchesDirectDrawing) {
   }
 }
 
+// At scale 2 lines and fills land exactly on the doubled pixels, while characters are drawn from
+// a font twice as high, not enlarged.
+TEST(Paint, ScaledCanvasIsSharp) {
+  auto paint = [](int scale, bool withText) {
+    Painted p(2, 3);
+    for (int x = 1; x <= 6; ++x)
+      for (int y = 1; y <= 6; ++y) p.board.Cells[x][y].Possible.SetBits(0);
+    if (withText) p.board.Cells[2][2].Value = 5;
+    p.board.CurrentDigit = 5;
+    p.highlights.EnteredHighlightColor = 0x0000FFFF;
+    p.cursor.SetLineWidth(2);
+    p.cursor.Move(2, 2, 6);
+    p.image = QImage(392 * scale, 402 * scale, QImage::Format_RGB32);
+    p.image.fill(QColor(0xC0, 0xC0, 0xC0));
+    Canvas canvas(p.image, TestPalette());
+    canvas.SetScale(scale);
+    FormPaint(canvas, p.board, p.geometry, p.cursor, p.highlights);
+    return p.image;
+  };
+  const QImage once = paint(1, false), twice = paint(2, false);
+  EXPECT_EQ(twice, once.scaled(784, 804));  // nearest neighbour: every pixel doubled exactly
+
+  const QImage text1 = paint(1, true), text2 = paint(2, true);
+  int uneven = 0, ink1 = 0, ink2 = 0;
+  for (int y = 0; y < 402; ++y)
+    for (int x = 0; x < 392; ++x) {
+      ink1 += text1.pixel(x, y) != once.pixel(x, y);
+      const QRgb a = text2.pixel(2 * x, 2 * y), b = text2.pixel(2 * x + 1, 2 * y),
+                 c = text2.pixel(2 * x, 2 * y + 1), d = text2.pixel(2 * x + 1, 2 * y + 1);
+      for (QRgb q : {a, b, c, d}) ink2 += q != once.pixel(x, y);
+      uneven += !(a == b && b == c && c == d);
+    }
+  EXPECT_GT(ink1, 30);
+  EXPECT_GT(ink2, 3 * ink1);
+  EXPECT_GT(uneven, 10);  // edges at the finer resolution
+}
+
 TEST(Paint, CollapsedBoardDoesNotFail) {
   Painted p(3, 3, 16, 40);
   EXPECT_EQ(p.geometry.CellWidth, 0);
