@@ -114,12 +114,17 @@ void TForm1::FormCreate() {
   ReadDisplaySettings();
 }
 
-void TForm1::ReadDisplaySettings() {
+DisplaySettings TForm1::CurrentDisplaySettings() const {
   DisplaySettings settings;
   settings.CursorColor = selCell_->FColor;
   settings.UseKeyboard = Enablekeyboard1->isChecked();
   settings.EnteredHighlightColor = highlights_.EnteredHighlightColor;
   settings.PossibilityHighlightColor = highlights_.PossibilityHighlightColor;
+  return settings;
+}
+
+void TForm1::ReadDisplaySettings() {
+  DisplaySettings settings = CurrentDisplaySettings();
   QSettings store(QStringLiteral("Marrowfen"), QStringLiteral("Numquill"));
   const std::string fault = ReadSettings(store, settings);
   selCell_->FColor = settings.CursorColor;
@@ -130,14 +135,9 @@ void TForm1::ReadDisplaySettings() {
 }
 
 void TForm1::FormCloseQuery() {
-  DisplaySettings settings;
-  settings.CursorColor = selCell_->FColor;
-  settings.UseKeyboard = Enablekeyboard1->isChecked();
-  settings.EnteredHighlightColor = highlights_.EnteredHighlightColor;
-  settings.PossibilityHighlightColor = highlights_.PossibilityHighlightColor;
   QSettings store(QStringLiteral("Marrowfen"), QStringLiteral("Numquill"));
   // The close goes ahead whatever happens; a failed write only costs the settings.
-  if (!WriteSettings(store, settings))
+  if (!WriteSettings(store, CurrentDisplaySettings()))
     qWarning("Numquill: the settings could not be written to %s", qPrintable(store.fileName()));
 }
 
@@ -457,16 +457,15 @@ void TForm1::AddToUndo() {
 
 void TForm1::Undo1Click() {
   std::string text;
-  if (!history_.Undo(text)) return;
-  const CursorPos pos = LoadFromBuffer(board_, text);
-  selCell_->Move(pos.x, pos.y, board_.GridSize);
-  board_.FindPossibilities();
-  Repaint();
+  if (history_.Undo(text)) ShowSnapshot(text);
 }
 
 void TForm1::Redo1Click() {
   std::string text;
-  if (!history_.Redo(text)) return;
+  if (history_.Redo(text)) ShowSnapshot(text);
+}
+
+void TForm1::ShowSnapshot(const std::string& text) {
   const CursorPos pos = LoadFromBuffer(board_, text);
   selCell_->Move(pos.x, pos.y, board_.GridSize);
   board_.FindPossibilities();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/dialogs.h"
+#include "app/settings.h"
 #include "board/board.h"
 #include "board/history.h"
 #include "board/host.h"
@@ -112,6 +113,9 @@ class TForm1 : public QMainWindow, public SolveHost {
   friend class BoardView;
   void FormCreate();
   void ReadDisplaySettings();
+  DisplaySettings CurrentDisplaySettings() const;
+  // Loads a history text with its cursor position, then candidates and a repaint.
+  void ShowSnapshot(const std::string& text);
   // Reads a puzzle file into the board with a fresh cursor and history; false after the error
   // box, with nothing changed.
   bool ReadPuzzle(const std::string& path);
