@@ -11,6 +11,15 @@ namespace numquill {
 
 namespace {
 
+// Bits set in a mask. Written out because the baseline x86-64 target has no popcount
+// instruction, and std::popcount then costs a library call in the hottest loop.
+inline int Bits(std::uint32_t x) {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+  return static_cast<int>((x * 0x01010101u) >> 24);
+}
+
 std::unique_ptr<Shape> BuildShape(int boxWidth, int boxHeight) {
   auto shape = std::make_unique<Shape>();
   const int n = boxWidth * boxHeight;
@@ -209,7 +218,7 @@ int SearchEngine::ChooseCell(const State& s) const {
   for (int k = 0; k < cells; ++k) {
     const int i = start + k < cells ? start + k : start + k - cells;
     if (s.value[i] != 0) continue;
-    const int count = std::popcount(s.cand[i]);
+    const int count = Bits(s.cand[i]);
     if (count < bestCount) {
       best = i;
       bestCount = count;
@@ -222,7 +231,7 @@ int SearchEngine::ChooseCell(const State& s) const {
 int SearchEngine::PickDigit(std::uint32_t remaining) {
   if (!randomize_) return std::countr_zero(remaining);
   rng_ = rng_ * 6364136223846793005ULL + 1442695040888963407ULL;
-  int skip = static_cast<int>((rng_ >> 33) % static_cast<std::uint64_t>(std::popcount(remaining)));
+  int skip = static_cast<int>((rng_ >> 33) % static_cast<std::uint64_t>(Bits(remaining)));
   while (skip--) remaining &= remaining - 1;
   return std::countr_zero(remaining);
 }
