@@ -1,5 +1,6 @@
 #include "board/engine.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <chrono>
@@ -38,6 +39,21 @@ std::unique_ptr<Shape> BuildShape(int boxWidth, int boxHeight) {
       for (int x = bx; x < bx + boxWidth; ++x)
         for (int y = by; y < by + boxHeight; ++y) shape->units.push_back(index(x, y));
 
+  shape->unitOf.resize(static_cast<std::size_t>(shape->cells) * 3);
+  shape->posIn.resize(static_cast<std::size_t>(shape->cells) * 3);
+  for (int u = 0; u < 3 * n; ++u)
+    for (int pos = 0; pos < n; ++pos) {
+      const int cell = shape->units[static_cast<std::size_t>(u) * n + pos];
+      const int kind = u / n;  // 0 column, 1 row, 2 box
+      shape->unitOf[static_cast<std::size_t>(cell) * 3 + kind] = static_cast<std::int16_t>(u);
+      shape->posIn[static_cast<std::size_t>(cell) * 3 + kind] = static_cast<std::int8_t>(pos);
+    }
+  for (int x = 0; x < boxWidth; ++x)
+    for (int y = 0; y < boxHeight; ++y) {
+      shape->boxRow[y] |= 1u << (x * boxHeight + y);
+      shape->boxColumn[x] |= 1u << (x * boxHeight + y);
+    }
+
   shape->peerCount = 2 * (n - 1) + (n - boxWidth - boxHeight + 1);
   for (int x = 1; x <= n; ++x) {
     for (int y = 1; y <= n; ++y) {
@@ -72,136 +88,252 @@ SearchEngine::SearchEngine(const Shape& shape)
       stack_(shape.cells + 1),
       frames_(shape.cells + 1),
       queue_(shape.cells * 2 + 1),
+      hidden_(static_cast<std::size_t>(shape.cells) * (shape.n + 1) * 3 + 1),
       found_(shape.cells),
       solution_(shape.cells) {}
 
 void SearchEngine::Copy(State& to, const State& from) const {
+  const int units = 3 * shape_.n;
   std::memcpy(to.cand, from.cand, sizeof(std::uint32_t) * shape_.cells);
   std::memcpy(to.value, from.value, shape_.cells);
   to.empty = from.empty;
+  std::memcpy(to.placed, from.placed, sizeof(std::uint32_t) * units);
+  std::memcpy(to.places, from.places, sizeof(from.places[0]) * units);
+  to.branchCell = from.branchCell;
+  to.branchUnit = from.branchUnit;
+  to.branchDigit = from.branchDigit;
+  to.branchMask = from.branchMask;
 }
 
-bool SearchEngine::Assign(State& s, int cell, int digit) {
-  const std::uint32_t bit = DigitBit(digit);
-  s.value[cell] = static_cast<std::uint8_t>(digit);
-  s.cand[cell] = 0;
-  --s.empty;
-  const std::int16_t* peer = &shape_.peers[static_cast<std::size_t>(cell) * shape_.peerCount];
-  for (int i = 0; i < shape_.peerCount; ++i) {
-    const int p = peer[i];
-    std::uint32_t c = s.cand[p];
-    if (!(c & bit)) continue;
-    c &= ~bit;
-    s.cand[p] = c;
-    if (c == 0) return false;
-    if ((c & (c - 1)) == 0) queue_[queueTail_++] = static_cast<std::int16_t>(p);
+bool SearchEngine::PlaceLost(State& s, int unit, int digit, std::uint32_t places) {
+  if (places == 0) return (s.placed[unit] & DigitBit(digit)) != 0;
+  // One place left is a hidden single; a few may all lie where one unit crosses another.
+  if (Bits(places) <= std::max(shape_.boxWidth, shape_.boxHeight))
+    hidden_[hiddenTail_++] = unit * 32 + digit;
+  return true;
+}
+
+bool SearchEngine::Remove(State& s, int cell, int digit) {
+  const std::uint32_t c = s.cand[cell] & ~DigitBit(digit);
+  s.cand[cell] = c;
+  if (c == 0) return false;
+  if ((c & (c - 1)) == 0) queue_[queueTail_++] = static_cast<std::int16_t>(cell);
+  const std::int16_t* unit = &shape_.unitOf[static_cast<std::size_t>(cell) * 3];
+  const std::int8_t* pos = &shape_.posIn[static_cast<std::size_t>(cell) * 3];
+  for (int k = 0; k < 3; ++k) {
+    const std::uint32_t m = s.places[unit[k]][digit] & ~(1u << pos[k]);
+    s.places[unit[k]][digit] = m;
+    if (!PlaceLost(s, unit[k], digit, m)) return false;
   }
   return true;
 }
 
-// Naked and hidden singles until nothing more follows. False on a contradiction.
-bool SearchEngine::Propagate(State& s) {
-  const int n = shape_.n;
-  const std::uint32_t full = shape_.full;
-  for (;;) {
-    while (queueHead_ < queueTail_) {
-      const int p = queue_[queueHead_++];
-      if (s.value[p] != 0) continue;
-      const std::uint32_t c = s.cand[p];
-      if (c == 0) return false;
-      if (!Assign(s, p, std::countr_zero(c))) return false;
-    }
-    queueHead_ = queueTail_ = 0;
-    if (s.empty == 0) return true;
-
-    bool changed = false;
-    const std::int16_t* unit = shape_.units.data();
-    for (int u = 0; u < 3 * n; ++u, unit += n) {
-      std::uint32_t once = 0, twice = 0, placed = 0;
-      for (int i = 0; i < n; ++i) {
-        const std::uint32_t m = s.cand[unit[i]];
-        twice |= once & m;
-        once |= m;
-        placed |= DigitBit(s.value[unit[i]]);
-      }
-      if (((once | placed) & full) != full) return false;
-      std::uint32_t hidden = once & ~twice;
-      while (hidden) {
-        const int d = std::countr_zero(hidden);
-        hidden &= hidden - 1;
-        const std::uint32_t bit = DigitBit(d);
-        int at = -1;
-        bool done = false;
-        for (int i = 0; i < n; ++i) {
-          if (s.cand[unit[i]] & bit) at = unit[i];
-          if (s.value[unit[i]] == d) done = true;
-        }
-        if (done) continue;
-        if (at < 0) return false;
-        if (!Assign(s, at, d)) return false;
-        changed = true;
-      }
-    }
-    if (changed || queueHead_ != queueTail_) continue;
-    if (!LockedCandidates(s, changed)) return false;
-    if (!changed && queueHead_ == queueTail_) return true;
+bool SearchEngine::Assign(State& s, int cell, int digit) {
+  const std::uint32_t bit = DigitBit(digit);
+  const std::uint32_t others = s.cand[cell] & ~bit;
+  s.value[cell] = static_cast<std::uint8_t>(digit);
+  s.cand[cell] = 0;
+  --s.empty;
+  const std::int16_t* unit = &shape_.unitOf[static_cast<std::size_t>(cell) * 3];
+  const std::int8_t* pos = &shape_.posIn[static_cast<std::size_t>(cell) * 3];
+  // The peers that still have the digit are the other places of its three units.
+  std::uint32_t peers[3];
+  for (int k = 0; k < 3; ++k) {
+    peers[k] = s.places[unit[k]][digit] & ~(1u << pos[k]);
+    s.placed[unit[k]] |= bit;
+    s.places[unit[k]][digit] = 0;
   }
+  // The cell is no longer a place for its other candidates.
+  for (std::uint32_t rest = others; rest; rest &= rest - 1) {
+    const int e = std::countr_zero(rest);
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t m = s.places[unit[k]][e] & ~(1u << pos[k]);
+      s.places[unit[k]][e] = m;
+      if (!PlaceLost(s, unit[k], e, m)) return false;
+    }
+  }
+  for (int k = 0; k < 3; ++k) {
+    const std::int16_t* cells = &shape_.units[static_cast<std::size_t>(unit[k]) * shape_.n];
+    for (std::uint32_t m = peers[k]; m; m &= m - 1) {
+      const int p = cells[std::countr_zero(m)];
+      if ((s.cand[p] & bit) && !Remove(s, p, digit)) return false;
+    }
+  }
+  return true;
 }
 
-bool SearchEngine::Remove(State& s, int cell, std::uint32_t digits, bool& changed) {
-  std::uint32_t c = s.cand[cell];
-  if (!(c & digits)) return true;
-  c &= ~digits;
-  s.cand[cell] = c;
-  changed = true;
-  if (c == 0) return false;
-  if ((c & (c - 1)) == 0) queue_[queueTail_++] = static_cast<std::int16_t>(cell);
+bool SearchEngine::RemoveFromUnit(State& s, int unit, std::uint32_t positions, int digit) {
+  for (std::uint32_t m = s.places[unit][digit] & positions; m; m &= m - 1) {
+    const int cell = shape_.units[static_cast<std::size_t>(unit) * shape_.n + std::countr_zero(m)];
+    if ((s.cand[cell] & DigitBit(digit)) && !Remove(s, cell, digit)) return false;
+  }
   return true;
 }
 
 // Where a digit's places in a box all lie in one row (or column), the rest of that line cannot
 // take it; where its places in a line all lie in one box, the rest of that box cannot.
-bool SearchEngine::LockedCandidates(State& s, bool& changed) {
+bool SearchEngine::Locked(State& s, int unit, int digit) {
   const int n = shape_.n, bw = shape_.boxWidth, bh = shape_.boxHeight;
-  // Rows first: segments of bw cells, bh boxes across. Then columns: bh cells, bw boxes down.
-  for (int pass = 0; pass < 2; ++pass) {
-    const int segLen = pass == 0 ? bw : bh;  // cells of a line inside one box
-    const int across = n / segLen;           // boxes a line crosses
-    const int depth = across;                // lines through one box (as many as it crosses)
-    auto cellAt = [&](int line, int pos) { return pass == 0 ? pos * n + line : line * n + pos; };
-    std::uint32_t seg[MaxGridSize][MaxGridSize];
-    for (int line = 0; line < n; ++line)
-      for (int b = 0; b < across; ++b) {
-        std::uint32_t m = 0;
-        for (int k = 0; k < segLen; ++k) m |= s.cand[cellAt(line, b * segLen + k)];
-        seg[line][b] = m;
+  const std::uint32_t m = s.places[unit][digit];
+  if (unit >= 2 * n) {
+    const int box = unit - 2 * n, boxesAcross = n / bw;
+    const int x0 = box % boxesAcross * bw, y0 = box / boxesAcross * bh;  // 0-based corner
+    for (int r = 0; r < bh; ++r)
+      if ((m & ~shape_.boxRow[r]) == 0) {
+        const std::uint32_t inside = ((1u << bw) - 1) << x0;
+        return RemoveFromUnit(s, n + y0 + r, ~inside, digit);
       }
-    for (int line = 0; line < n; ++line) {
-      for (int b = 0; b < across; ++b) {
-        std::uint32_t inLine = 0, inBox = 0;
-        for (int o = 0; o < across; ++o)
-          if (o != b) inLine |= seg[line][o];
-        const int first = line / depth * depth;
-        for (int l = first; l < first + depth; ++l)
-          if (l != line) inBox |= seg[l][b];
-        // Confined to this box within the line: clear from the box's other lines.
-        const std::uint32_t claim = seg[line][b] & ~inLine & inBox;
-        // Confined to this line within the box: clear from the line's other boxes.
-        const std::uint32_t point = seg[line][b] & ~inBox & inLine;
-        if (claim) {
-          for (int l = first; l < first + depth; ++l)
-            if (l != line)
-              for (int k = 0; k < segLen; ++k)
-                if (!Remove(s, cellAt(l, b * segLen + k), claim, changed)) return false;
+    for (int c = 0; c < bw; ++c)
+      if ((m & ~shape_.boxColumn[c]) == 0) {
+        const std::uint32_t inside = ((1u << bh) - 1) << y0;
+        return RemoveFromUnit(s, x0 + c, ~inside, digit);
+      }
+    return true;
+  }
+  const bool column = unit < n;
+  const int line = column ? unit : unit - n;  // 0-based x of a column, y of a row
+  const int segment = column ? bh : bw;       // cells of the line inside one box
+  const int first = std::countr_zero(m) / segment;
+  const std::uint32_t seg = ((1u << segment) - 1) << (first * segment);
+  if ((m & ~seg) != 0) return true;
+  const int boxesAcross = n / bw;
+  const int box = column ? first * boxesAcross + line / bw : line / bh * boxesAcross + first;
+  const std::uint32_t keep = column ? shape_.boxColumn[line % bw] : shape_.boxRow[line % bh];
+  return RemoveFromUnit(s, 2 * n + box, ~keep, digit);
+}
+
+// The basic rules, then probing every either-or: a cell with two candidates, or a digit with two
+// places in a unit. An alternative whose consequences end in a contradiction is ruled out, which
+// forces the other one; whatever both alternatives rule out is ruled out.
+bool SearchEngine::Propagate(State& s) {
+  s.branchUnit = -2;
+  if (!PropagateBasic(s)) return false;
+  if (!probing_) return true;
+  const int cells = shape_.cells, n = shape_.n;
+  for (bool again = true; again && s.empty > 0;) {
+    again = false;
+    s.branchUnit = -2;
+    long long best = -1;
+    // Pairs 0..cells-1 are cells; then unit * (n + 1) + digit for digits with two places.
+    for (int pair = 0; pair < cells + 3 * n * (n + 1) && s.empty > 0; ++pair) {
+      int cell1, cell2, digit1, digit2;
+      if (pair < cells) {
+        const std::uint32_t c = s.cand[pair];
+        if (s.value[pair] != 0 || Bits(c) != 2) continue;
+        cell1 = cell2 = pair;
+        digit1 = std::countr_zero(c);
+        digit2 = std::countr_zero(c & (c - 1));
+      } else {
+        const int unit = (pair - cells) / (n + 1), digit = (pair - cells) % (n + 1);
+        const std::uint32_t m = digit == 0 ? 0 : s.places[unit][digit];
+        if (Bits(m) != 2) continue;
+        const std::int16_t* at = &shape_.units[static_cast<std::size_t>(unit) * n];
+        cell1 = at[std::countr_zero(m)];
+        cell2 = at[std::countr_zero(m & (m - 1))];
+        digit1 = digit2 = digit;
+      }
+      Copy(probe_, s);
+      ResetQueues();
+      const bool firstHolds = Assign(probe_, cell1, digit1) && PropagateBasic(probe_);
+      bool secondHolds = true;
+      if (firstHolds) {
+        Copy(probe2_, s);
+        ResetQueues();
+        secondHolds = Assign(probe2_, cell2, digit2) && PropagateBasic(probe2_);
+      }
+      ResetQueues();
+      if (!firstHolds || !secondHolds) {
+        if (!firstHolds && !secondHolds) return false;
+        const bool ok = firstHolds ? Assign(s, cell1, digit1) : Assign(s, cell2, digit2);
+        if (!ok || !PropagateBasic(s)) return false;
+        again = true;
+        continue;
+      }
+      bool removed = false;
+      for (int j = 0; j < cells; ++j) {
+        if (s.value[j] != 0) continue;
+        const std::uint32_t a = probe_.value[j] ? DigitBit(probe_.value[j]) : probe_.cand[j];
+        const std::uint32_t b = probe2_.value[j] ? DigitBit(probe2_.value[j]) : probe2_.cand[j];
+        for (std::uint32_t gone = s.cand[j] & ~(a | b); gone; gone &= gone - 1) {
+          if ((s.cand[j] & DigitBit(std::countr_zero(gone))) == 0) continue;
+          if (!Remove(s, j, std::countr_zero(gone))) return false;
+          removed = true;
         }
-        if (point) {
-          for (int o = 0; o < across; ++o)
-            if (o != b)
-              for (int k = 0; k < segLen; ++k)
-                if (!Remove(s, cellAt(line, o * segLen + k), point, changed)) return false;
+      }
+      if (removed) {
+        if (!PropagateBasic(s)) return false;
+        again = true;
+        continue;
+      }
+      // The either-or whose two sides each fill the most is the best one to branch on.
+      const long long score =
+          static_cast<long long>(s.empty - probe_.empty + 1) * (s.empty - probe2_.empty + 1);
+      if (score > best) {
+        best = score;
+        if (pair < cells) {
+          s.branchCell = pair;
+          s.branchUnit = -1;
+          s.branchMask = s.cand[pair];
+        } else {
+          const int unit = (pair - cells) / (n + 1), digit = (pair - cells) % (n + 1);
+          s.branchCell = -1;
+          s.branchUnit = unit;
+          s.branchDigit = digit;
+          s.branchMask = s.places[unit][digit];
         }
       }
     }
+  }
+  return true;
+}
+
+// Naked singles, hidden singles and locked candidates until nothing more follows. False on a
+// contradiction.
+bool SearchEngine::PropagateBasic(State& s) {
+  for (;;) {
+    if (queueHead_ < queueTail_) {
+      const int p = queue_[queueHead_++];
+      if (s.value[p] != 0) continue;
+      const std::uint32_t c = s.cand[p];
+      if (c == 0 || !Assign(s, p, std::countr_zero(c))) return false;
+      continue;
+    }
+    if (hiddenHead_ == hiddenTail_) break;
+    const int entry = hidden_[hiddenHead_++];
+    const int unit = entry / 32, digit = entry % 32;
+    if (s.placed[unit] & DigitBit(digit)) continue;
+    const std::uint32_t m = s.places[unit][digit];
+    if (m == 0) return false;
+    if ((m & (m - 1)) == 0) {
+      const int cell =
+          shape_.units[static_cast<std::size_t>(unit) * shape_.n + std::countr_zero(m)];
+      if (!Assign(s, cell, digit)) return false;
+    } else if (!Locked(s, unit, digit)) {
+      return false;
+    }
+  }
+  ResetQueues();
+  return true;
+}
+
+bool SearchEngine::Init(State& s) {
+  const int n = shape_.n;
+  for (int u = 0; u < 3 * n; ++u) {
+    s.placed[u] = 0;
+    for (int d = 0; d <= n; ++d) s.places[u][d] = 0;
+    for (int pos = 0; pos < n; ++pos) {
+      const int cell = shape_.units[static_cast<std::size_t>(u) * n + pos];
+      s.placed[u] |= s.value[cell] ? DigitBit(s.value[cell]) : 0;
+      for (std::uint32_t c = s.cand[cell]; c; c &= c - 1)
+        s.places[u][std::countr_zero(c)] |= 1u << pos;
+    }
+  }
+  for (int u = 0; u < 3 * n; ++u)
+    for (int d = 1; d <= n; ++d)
+      if (!(s.placed[u] & DigitBit(d)) && !PlaceLost(s, u, d, s.places[u][d])) return false;
+  for (int i = 0; i < shape_.cells; ++i) {
+    const std::uint32_t c = s.cand[i];
+    if (s.value[i] == 0 && (c & (c - 1)) == 0) queue_[queueTail_++] = static_cast<std::int16_t>(i);
   }
   return true;
 }
@@ -226,6 +358,35 @@ int SearchEngine::ChooseCell(const State& s) const {
     }
   }
   return best;
+}
+
+// Where the best cell still has three or more candidates, a digit with only two places left in
+// some unit makes a smaller branch: exactly one of the two holds it in every completion.
+SearchEngine::Frame SearchEngine::ChooseBranch(const State& s) const {
+  if (!lexOrder_ && s.branchUnit != -2)
+    return {s.branchCell, s.branchMask, s.branchUnit, s.branchDigit};
+  const int cell = ChooseCell(s);
+  const std::uint32_t c = s.cand[cell];
+  if (lexOrder_ || Bits(c) <= 2) return {cell, c};
+  const int n = shape_.n;
+  const std::int16_t* unit = shape_.units.data();
+  for (int u = 0; u < 3 * n; ++u, unit += n) {
+    std::uint32_t once = 0, twice = 0, more = 0;
+    for (int i = 0; i < n; ++i) {
+      const std::uint32_t m = s.cand[unit[i]];
+      more |= twice & m;
+      twice |= once & m;
+      once |= m;
+    }
+    const std::uint32_t two = twice & ~more;
+    if (!two) continue;
+    const int d = std::countr_zero(two);
+    std::uint32_t places = 0;
+    for (int i = 0; i < n; ++i)
+      if (s.cand[unit[i]] & DigitBit(d)) places |= 1u << i;
+    return {-1, places, u, d};
+  }
+  return {cell, c};
 }
 
 int SearchEngine::PickDigit(std::uint32_t remaining) {
@@ -265,7 +426,7 @@ bool SearchEngine::Load(const Board& board) {
       if (s.value[i] == 0) ++s.empty;
     }
   }
-  queueHead_ = queueTail_ = 0;
+  ResetQueues();
   for (int x = 1; x <= n; ++x) {
     for (int y = 1; y <= n; ++y) {
       const int i = (x - 1) * n + (y - 1);
@@ -276,10 +437,11 @@ bool SearchEngine::Load(const Board& board) {
       const std::uint32_t c = shape_.full & ~taken & ~board.Cells[x][y].Impossible.Bits();
       s.cand[i] = c;
       if (c == 0) return loaded_ = false;
-      if ((c & (c - 1)) == 0) queue_[queueTail_++] = static_cast<std::int16_t>(i);
     }
   }
-  loaded_ = Propagate(s);
+  trialsSinceLoad_ = 0;
+  probing_ = false;
+  loaded_ = Init(s) && Propagate(s);
   return loaded_;
 }
 
@@ -292,8 +454,7 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
     if (entered) {
       const State& s = stack_[depth];
       if (s.empty != 0) {
-        const int cell = ChooseCell(s);
-        frames_[depth] = {cell, s.cand[cell]};
+        frames_[depth] = ChooseBranch(s);
       } else {
         if (count++ == 0) std::memcpy(found_.data(), s.value, shape_.cells);
         if (count >= limit || depth == 0) return count;
@@ -306,6 +467,7 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
       if (budget >= 0 && --budget < 0) return SearchOverBudget;
       const int d = PickDigit(frame.remaining);
       frame.remaining &= ~DigitBit(d);
+      if (++trialsSinceLoad_ == ProbeAfterTrials) probing_ = true;
       if (control) {
         control->trials.fetch_add(1, std::memory_order_relaxed);
         if (control->cancel.load(std::memory_order_relaxed)) return SearchCancelled;
@@ -315,8 +477,12 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
       }
       State& next = stack_[depth + 1];
       Copy(next, stack_[depth]);
-      queueHead_ = queueTail_ = 0;
-      entered = Assign(next, frame.cell, d) && Propagate(next);
+      ResetQueues();
+      if (frame.unit < 0)
+        entered = Assign(next, frame.cell, d) && Propagate(next);
+      else  // d is a place in the unit
+        entered =
+            Assign(next, shape_.units[frame.unit * shape_.n + d], frame.digit) && Propagate(next);
     }
     if (entered) {
       ++depth;
@@ -355,7 +521,7 @@ int SearchEngine::FindFirst(SearchControl* control) {
   for (int cell = 0; cell < shape_.cells; ++cell) {
     while (current_.value[cell] == 0) {
       const int d = std::countr_zero(current_.cand[cell]);
-      queueHead_ = queueTail_ = 0;
+      ResetQueues();
       if (d == witness[cell]) {
         Assign(current_, cell, d);
         Propagate(current_);
@@ -388,12 +554,10 @@ int SearchEngine::FindFirst(SearchControl* control) {
         }
       }
       if (control && control->cancel.load(std::memory_order_relaxed)) return SearchCancelled;
-      // No completion with d here: rule it out and let the consequences follow.
-      queueHead_ = queueTail_ = 0;
-      const std::uint32_t c = current_.cand[cell] & ~DigitBit(d);
-      current_.cand[cell] = c;
-      if ((c & (c - 1)) == 0) queue_[queueTail_++] = static_cast<std::int16_t>(cell);
-      Propagate(current_);
+      // No completion with d here: rule it out and let the consequences follow (the witness
+      // is still a completion, so they cannot end in a contradiction).
+      ResetQueues();
+      if (!Remove(current_, cell, d) || !Propagate(current_)) return 0;
     }
   }
   std::memcpy(solution_.data(), current_.value, shape_.cells);

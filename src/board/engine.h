@@ -20,11 +20,17 @@
 namespace numquill {
 
 // Cell and unit tables of one box shape. Cell i is column i / N + 1, row i % N + 1.
+// Units 0..N-1 are the columns (cells top to bottom), N..2N-1 the rows (left to right), 2N..3N-1
+// the boxes (column by column inside the box); a cell's position in a unit is its index there.
 struct Shape {
   int boxWidth = 0, boxHeight = 0, n = 0, cells = 0, peerCount = 0;
   std::uint32_t full = 0;
-  std::vector<std::int16_t> units;  // 3N units of N cells: columns, rows, boxes
-  std::vector<std::int16_t> peers;  // peerCount cells per cell
+  std::vector<std::int16_t> units;   // 3N units of N cells
+  std::vector<std::int16_t> peers;   // peerCount cells per cell
+  std::vector<std::int16_t> unitOf;  // per cell: its column, row and box unit
+  std::vector<std::int8_t> posIn;    // per cell: its position in each of them
+  std::uint32_t boxRow[5] = {};      // positions in a box of its cells in box row r
+  std::uint32_t boxColumn[5] = {};   // positions in a box of its cells in box column c
 };
 
 const Shape& GetShape(int boxWidth, int boxHeight);
@@ -44,22 +50,43 @@ class SearchEngine {
   const std::vector<std::uint8_t>& Solution() const { return solution_; }
 
  private:
+  // Candidates and digits of every cell, and for every unit and digit the positions where the
+  // digit can still go (places) and whether it is placed, kept up to date as candidates go, so
+  // that hidden singles and locked candidates are found without scanning the board.
   struct State {
     std::uint32_t cand[MaxGridSize * MaxGridSize];
     std::uint8_t value[MaxGridSize * MaxGridSize];
     int empty;
+    std::uint32_t placed[3 * MaxGridSize];
+    std::uint32_t places[3 * MaxGridSize][MaxGridSize + 1];
+    // What probing found best to branch on (unit -2: nothing); see Frame.
+    int branchCell, branchUnit, branchDigit;
+    std::uint32_t branchMask;
   };
+  // A branch: the candidates left to try in one cell, or (unit >= 0) the places left to try
+  // for one digit in one unit.
   struct Frame {
     int cell;
     std::uint32_t remaining;
+    int unit = -1;
+    int digit = 0;
   };
 
   void Copy(State& to, const State& from) const;
   bool Assign(State& s, int cell, int digit);
+  // Takes a candidate from an empty cell that has it; false on a contradiction.
+  bool Remove(State& s, int cell, int digit);
+  // A unit lost a place for a digit: queue what may follow.
+  bool PlaceLost(State& s, int unit, int digit, std::uint32_t places);
   bool Propagate(State& s);
-  bool LockedCandidates(State& s, bool& changed);
-  bool Remove(State& s, int cell, std::uint32_t digits, bool& changed);
+  bool PropagateBasic(State& s);
+  bool Locked(State& s, int unit, int digit);
+  bool RemoveFromUnit(State& s, int unit, std::uint32_t positions, int digit);
+  // Fills places and placed from the candidates and digits and queues every rule that applies.
+  bool Init(State& s);
+  void ResetQueues() { queueHead_ = queueTail_ = hiddenHead_ = hiddenTail_ = 0; }
   int ChooseCell(const State& s) const;
+  Frame ChooseBranch(const State& s) const;
   static constexpr int SearchOverBudget = -2;
   // Completions of `root` up to `limit`, or SearchOverBudget after `budget` trials (-1: none).
   int Search(const State& root, int limit, SearchControl* control, long long budget);
@@ -72,10 +99,19 @@ class SearchEngine {
   State root_{};
   State current_{};
   State trial_{};
+  State probe_{};
+  State probe2_{};
+  // Probing costs more than it saves on easy boards: it starts once a board has needed this many
+  // trials.
+  static constexpr long long ProbeAfterTrials = 512;
+  long long trialsSinceLoad_ = 0;
+  bool probing_ = false;
   std::vector<State> stack_;
   std::vector<Frame> frames_;
-  std::vector<std::int16_t> queue_;
+  std::vector<std::int16_t> queue_;  // cells down to one candidate
   int queueHead_ = 0, queueTail_ = 0;
+  std::vector<std::int32_t> hidden_;  // unit * 32 + digit, places down to one or a few
+  int hiddenHead_ = 0, hiddenTail_ = 0;
   std::vector<std::uint8_t> found_;
   std::vector<std::uint8_t> solution_;
   bool randomize_ = false;
