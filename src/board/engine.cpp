@@ -98,7 +98,7 @@ void SearchEngine::Copy(State& to, const State& from) const {
   std::memcpy(to.value, from.value, shape_.cells);
   to.empty = from.empty;
   std::memcpy(to.placed, from.placed, sizeof(std::uint32_t) * units);
-  std::memcpy(to.places, from.places, sizeof(from.places[0]) * units);
+  std::memcpy(to.places, from.places, sizeof(std::uint32_t) * units * (shape_.n + 1));
   to.branchCell = from.branchCell;
   to.branchUnit = from.branchUnit;
   to.branchDigit = from.branchDigit;
@@ -121,8 +121,8 @@ bool SearchEngine::Remove(State& s, int cell, int digit) {
   const std::int16_t* unit = &shape_.unitOf[static_cast<std::size_t>(cell) * 3];
   const std::int8_t* pos = &shape_.posIn[static_cast<std::size_t>(cell) * 3];
   for (int k = 0; k < 3; ++k) {
-    const std::uint32_t m = s.places[unit[k]][digit] & ~(1u << pos[k]);
-    s.places[unit[k]][digit] = m;
+    const std::uint32_t m = s.places[Slot(unit[k], digit)] & ~(1u << pos[k]);
+    s.places[Slot(unit[k], digit)] = m;
     if (!PlaceLost(s, unit[k], digit, m)) return false;
   }
   return true;
@@ -139,16 +139,16 @@ bool SearchEngine::Assign(State& s, int cell, int digit) {
   // The peers that still have the digit are the other places of its three units.
   std::uint32_t peers[3];
   for (int k = 0; k < 3; ++k) {
-    peers[k] = s.places[unit[k]][digit] & ~(1u << pos[k]);
+    peers[k] = s.places[Slot(unit[k], digit)] & ~(1u << pos[k]);
     s.placed[unit[k]] |= bit;
-    s.places[unit[k]][digit] = 0;
+    s.places[Slot(unit[k], digit)] = 0;
   }
   // The cell is no longer a place for its other candidates.
   for (std::uint32_t rest = others; rest; rest &= rest - 1) {
     const int e = std::countr_zero(rest);
     for (int k = 0; k < 3; ++k) {
-      const std::uint32_t m = s.places[unit[k]][e] & ~(1u << pos[k]);
-      s.places[unit[k]][e] = m;
+      const std::uint32_t m = s.places[Slot(unit[k], e)] & ~(1u << pos[k]);
+      s.places[Slot(unit[k], e)] = m;
       if (!PlaceLost(s, unit[k], e, m)) return false;
     }
   }
@@ -163,7 +163,7 @@ bool SearchEngine::Assign(State& s, int cell, int digit) {
 }
 
 bool SearchEngine::RemoveFromUnit(State& s, int unit, std::uint32_t positions, int digit) {
-  for (std::uint32_t m = s.places[unit][digit] & positions; m; m &= m - 1) {
+  for (std::uint32_t m = s.places[Slot(unit, digit)] & positions; m; m &= m - 1) {
     const int cell = shape_.units[static_cast<std::size_t>(unit) * shape_.n + std::countr_zero(m)];
     if ((s.cand[cell] & DigitBit(digit)) && !Remove(s, cell, digit)) return false;
   }
@@ -174,7 +174,7 @@ bool SearchEngine::RemoveFromUnit(State& s, int unit, std::uint32_t positions, i
 // take it; where its places in a line all lie in one box, the rest of that box cannot.
 bool SearchEngine::Locked(State& s, int unit, int digit) {
   const int n = shape_.n, bw = shape_.boxWidth, bh = shape_.boxHeight;
-  const std::uint32_t m = s.places[unit][digit];
+  const std::uint32_t m = s.places[Slot(unit, digit)];
   if (unit >= 2 * n) {
     const int box = unit - 2 * n, boxesAcross = n / bw;
     const int x0 = box % boxesAcross * bw, y0 = box / boxesAcross * bh;  // 0-based corner
@@ -225,7 +225,7 @@ bool SearchEngine::Propagate(State& s) {
         digit2 = std::countr_zero(c & (c - 1));
       } else {
         const int unit = (pair - cells) / (n + 1), digit = (pair - cells) % (n + 1);
-        const std::uint32_t m = digit == 0 ? 0 : s.places[unit][digit];
+        const std::uint32_t m = digit == 0 ? 0 : s.places[Slot(unit, digit)];
         if (Bits(m) != 2) continue;
         const std::int16_t* at = &shape_.units[static_cast<std::size_t>(unit) * n];
         cell1 = at[std::countr_zero(m)];
@@ -279,7 +279,7 @@ bool SearchEngine::Propagate(State& s) {
           s.branchCell = -1;
           s.branchUnit = unit;
           s.branchDigit = digit;
-          s.branchMask = s.places[unit][digit];
+          s.branchMask = s.places[Slot(unit, digit)];
         }
       }
     }
@@ -302,7 +302,7 @@ bool SearchEngine::PropagateBasic(State& s) {
     const int entry = hidden_[hiddenHead_++];
     const int unit = entry / 32, digit = entry % 32;
     if (s.placed[unit] & DigitBit(digit)) continue;
-    const std::uint32_t m = s.places[unit][digit];
+    const std::uint32_t m = s.places[Slot(unit, digit)];
     if (m == 0) return false;
     if ((m & (m - 1)) == 0) {
       const int cell =
@@ -320,17 +320,17 @@ bool SearchEngine::Init(State& s) {
   const int n = shape_.n;
   for (int u = 0; u < 3 * n; ++u) {
     s.placed[u] = 0;
-    for (int d = 0; d <= n; ++d) s.places[u][d] = 0;
+    for (int d = 0; d <= n; ++d) s.places[Slot(u, d)] = 0;
     for (int pos = 0; pos < n; ++pos) {
       const int cell = shape_.units[static_cast<std::size_t>(u) * n + pos];
       s.placed[u] |= s.value[cell] ? DigitBit(s.value[cell]) : 0;
       for (std::uint32_t c = s.cand[cell]; c; c &= c - 1)
-        s.places[u][std::countr_zero(c)] |= 1u << pos;
+        s.places[Slot(u, std::countr_zero(c))] |= 1u << pos;
     }
   }
   for (int u = 0; u < 3 * n; ++u)
     for (int d = 1; d <= n; ++d)
-      if (!(s.placed[u] & DigitBit(d)) && !PlaceLost(s, u, d, s.places[u][d])) return false;
+      if (!(s.placed[u] & DigitBit(d)) && !PlaceLost(s, u, d, s.places[Slot(u, d)])) return false;
   for (int i = 0; i < shape_.cells; ++i) {
     const std::uint32_t c = s.cand[i];
     if (s.value[i] == 0 && (c & (c - 1)) == 0) queue_[queueTail_++] = static_cast<std::int16_t>(i);
@@ -439,8 +439,6 @@ bool SearchEngine::Load(const Board& board) {
       if (c == 0) return loaded_ = false;
     }
   }
-  trialsSinceLoad_ = 0;
-  probing_ = false;
   loaded_ = Init(s) && Propagate(s);
   return loaded_;
 }
@@ -448,6 +446,13 @@ bool SearchEngine::Load(const Board& board) {
 int SearchEngine::Search(const State& root, int limit, SearchControl* control, long long budget) {
   int count = 0;
   int depth = 0;
+  long long trials = 0;
+  probing_ = false;
+  // Probing stops with the search, so the states of a caller never depend on it.
+  struct ProbeOff {
+    bool& probing;
+    ~ProbeOff() { probing = false; }
+  } probeOff{probing_};
   Copy(stack_[0], root);
   bool entered = true;  // stack_[depth] is a new node, not yet looked at
   for (;;) {
@@ -467,7 +472,8 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
       if (budget >= 0 && --budget < 0) return SearchOverBudget;
       const int d = PickDigit(frame.remaining);
       frame.remaining &= ~DigitBit(d);
-      if (++trialsSinceLoad_ == ProbeAfterTrials) probing_ = true;
+      // A search that has backtracked a good deal is on a hard board: probe from here on.
+      if (++trials == 2 * static_cast<long long>(shape_.cells)) probing_ = true;
       if (control) {
         control->trials.fetch_add(1, std::memory_order_relaxed);
         if (control->cancel.load(std::memory_order_relaxed)) return SearchCancelled;

@@ -58,7 +58,7 @@ class SearchEngine {
     std::uint8_t value[MaxGridSize * MaxGridSize];
     int empty;
     std::uint32_t placed[3 * MaxGridSize];
-    std::uint32_t places[3 * MaxGridSize][MaxGridSize + 1];
+    std::uint32_t places[3 * MaxGridSize * (MaxGridSize + 1)];  // at Slot(unit, digit)
     // What probing found best to branch on (unit -2: nothing); see Frame.
     int branchCell, branchUnit, branchDigit;
     std::uint32_t branchMask;
@@ -72,6 +72,7 @@ class SearchEngine {
     int digit = 0;
   };
 
+  int Slot(int unit, int digit) const { return unit * (shape_.n + 1) + digit; }
   void Copy(State& to, const State& from) const;
   bool Assign(State& s, int cell, int digit);
   // Takes a candidate from an empty cell that has it; false on a contradiction.
@@ -101,10 +102,8 @@ class SearchEngine {
   State trial_{};
   State probe_{};
   State probe2_{};
-  // Probing costs more than it saves on easy boards: it starts once a board has needed this many
-  // trials.
-  static constexpr long long ProbeAfterTrials = 512;
-  long long trialsSinceLoad_ = 0;
+  // Probing costs more than it saves on easy boards: a search turns it on once it has needed
+  // twice as many trials as the board has cells.
   bool probing_ = false;
   std::vector<State> stack_;
   std::vector<Frame> frames_;
