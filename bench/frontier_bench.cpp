@@ -8,7 +8,6 @@
 //
 // A puzzle that takes longer than the cap (10 s) is stopped and counted in `over_cap`.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -156,19 +155,6 @@ std::vector<Board> EmptyBoards() {
   return boards;
 }
 
-void PeakMemoryEmpty25(benchmark::State& state) {
-  for (auto _ : state) {
-    Board b;
-    b.SetBoxSize(5, 5);
-    b.ClearBoard(false);
-    b.FindPossibilities();
-    benchmark::DoNotOptimize(numquill::SolveBruteForce(b, false));
-  }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 int Register() {
   static std::vector<std::vector<Board>> loaded;
   loaded.reserve(std::size(kSets) + 1);
@@ -188,10 +174,6 @@ int Register() {
   }
   loaded.push_back(EmptyBoards());
   benchmark::RegisterBenchmark("engine/find/empty-all-16-shapes", Engine, &loaded.back(), false)
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond);
-  // Run it alone (--benchmark_filter=PeakMemory) for a figure of its own.
-  benchmark::RegisterBenchmark("PeakMemoryEmpty25", PeakMemoryEmpty25)
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
   return 0;
