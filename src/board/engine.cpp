@@ -48,11 +48,6 @@ std::unique_ptr<Shape> BuildShape(int boxWidth, int boxHeight) {
       shape->unitOf[static_cast<std::size_t>(cell) * 3 + kind] = static_cast<std::int16_t>(u);
       shape->posIn[static_cast<std::size_t>(cell) * 3 + kind] = static_cast<std::int8_t>(pos);
     }
-  for (int x = 0; x < boxWidth; ++x)
-    for (int y = 0; y < boxHeight; ++y) {
-      shape->boxRow[y] |= 1u << (x * boxHeight + y);
-      shape->boxColumn[x] |= 1u << (x * boxHeight + y);
-    }
 
   shape->peerCount = 2 * (n - 1) + (n - boxWidth - boxHeight + 1);
   for (int x = 1; x <= n; ++x) {
@@ -107,9 +102,9 @@ void SearchEngine::Copy(State& to, const State& from) const {
 
 bool SearchEngine::PlaceLost(State& s, int unit, int digit, std::uint32_t places) {
   if (places == 0) return (s.placed[unit] & DigitBit(digit)) != 0;
-  // One place left is a hidden single; a few may all lie where one unit crosses another.
-  if (Bits(places) <= std::max(shape_.boxWidth, shape_.boxHeight))
-    hidden_[hiddenTail_++] = unit * 32 + digit;
+  // One place left: a hidden single. (Locked candidates were tried here too; probing finds what
+  // they find and more, and without them every board solved faster.)
+  if ((places & (places - 1)) == 0) hidden_[hiddenTail_++] = unit * 32 + digit;
   return true;
 }
 
@@ -160,46 +155,6 @@ bool SearchEngine::Assign(State& s, int cell, int digit) {
     }
   }
   return true;
-}
-
-bool SearchEngine::RemoveFromUnit(State& s, int unit, std::uint32_t positions, int digit) {
-  for (std::uint32_t m = s.places[Slot(unit, digit)] & positions; m; m &= m - 1) {
-    const int cell = shape_.units[static_cast<std::size_t>(unit) * shape_.n + std::countr_zero(m)];
-    if ((s.cand[cell] & DigitBit(digit)) && !Remove(s, cell, digit)) return false;
-  }
-  return true;
-}
-
-// Where a digit's places in a box all lie in one row (or column), the rest of that line cannot
-// take it; where its places in a line all lie in one box, the rest of that box cannot.
-bool SearchEngine::Locked(State& s, int unit, int digit) {
-  const int n = shape_.n, bw = shape_.boxWidth, bh = shape_.boxHeight;
-  const std::uint32_t m = s.places[Slot(unit, digit)];
-  if (unit >= 2 * n) {
-    const int box = unit - 2 * n, boxesAcross = n / bw;
-    const int x0 = box % boxesAcross * bw, y0 = box / boxesAcross * bh;  // 0-based corner
-    for (int r = 0; r < bh; ++r)
-      if ((m & ~shape_.boxRow[r]) == 0) {
-        const std::uint32_t inside = ((1u << bw) - 1) << x0;
-        return RemoveFromUnit(s, n + y0 + r, ~inside, digit);
-      }
-    for (int c = 0; c < bw; ++c)
-      if ((m & ~shape_.boxColumn[c]) == 0) {
-        const std::uint32_t inside = ((1u << bh) - 1) << y0;
-        return RemoveFromUnit(s, x0 + c, ~inside, digit);
-      }
-    return true;
-  }
-  const bool column = unit < n;
-  const int line = column ? unit : unit - n;  // 0-based x of a column, y of a row
-  const int segment = column ? bh : bw;       // cells of the line inside one box
-  const int first = std::countr_zero(m) / segment;
-  const std::uint32_t seg = ((1u << segment) - 1) << (first * segment);
-  if ((m & ~seg) != 0) return true;
-  const int boxesAcross = n / bw;
-  const int box = column ? first * boxesAcross + line / bw : line / bh * boxesAcross + first;
-  const std::uint32_t keep = column ? shape_.boxColumn[line % bw] : shape_.boxRow[line % bh];
-  return RemoveFromUnit(s, 2 * n + box, ~keep, digit);
 }
 
 // The basic rules, then probing every either-or: a cell with two candidates, or a digit with two
@@ -287,7 +242,7 @@ bool SearchEngine::Propagate(State& s) {
   return true;
 }
 
-// Naked singles, hidden singles and locked candidates until nothing more follows. False on a
+// Naked and hidden singles until nothing more follows. False on a
 // contradiction.
 bool SearchEngine::PropagateBasic(State& s) {
   for (;;) {
@@ -304,13 +259,8 @@ bool SearchEngine::PropagateBasic(State& s) {
     if (s.placed[unit] & DigitBit(digit)) continue;
     const std::uint32_t m = s.places[Slot(unit, digit)];
     if (m == 0) return false;
-    if ((m & (m - 1)) == 0) {
-      const int cell =
-          shape_.units[static_cast<std::size_t>(unit) * shape_.n + std::countr_zero(m)];
-      if (!Assign(s, cell, digit)) return false;
-    } else if (!Locked(s, unit, digit)) {
-      return false;
-    }
+    const int cell = shape_.units[static_cast<std::size_t>(unit) * shape_.n + std::countr_zero(m)];
+    if (!Assign(s, cell, digit)) return false;
   }
   ResetQueues();
   return true;

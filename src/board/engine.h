@@ -8,7 +8,10 @@
 // digit the user marked impossible there.
 //
 // State is a plain array of candidate masks (bit d = digit d) and values, indexed by cell in
-// column-by-column order, copied on every branch into a stack allocated once per engine.
+// column-by-column order, with the places of every digit in every unit; it is copied on every
+// branch into a stack allocated once per engine. Rules: naked and hidden singles; once a search
+// has backtracked a good deal, also probing of every either-or (a cell with two candidates, a
+// digit with two places in a unit), which also picks the branch.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +55,7 @@ class SearchEngine {
  private:
   // Candidates and digits of every cell, and for every unit and digit the positions where the
   // digit can still go (places) and whether it is placed, kept up to date as candidates go, so
-  // that hidden singles and locked candidates are found without scanning the board.
+  // that hidden singles are found without scanning the board.
   struct State {
     std::uint32_t cand[MaxGridSize * MaxGridSize];
     std::uint8_t value[MaxGridSize * MaxGridSize];
@@ -81,8 +84,6 @@ class SearchEngine {
   bool PlaceLost(State& s, int unit, int digit, std::uint32_t places);
   bool Propagate(State& s);
   bool PropagateBasic(State& s);
-  bool Locked(State& s, int unit, int digit);
-  bool RemoveFromUnit(State& s, int unit, std::uint32_t positions, int digit);
   // Fills places and placed from the candidates and digits and queues every rule that applies.
   bool Init(State& s);
   void ResetQueues() { queueHead_ = queueTail_ = hiddenHead_ = hiddenTail_ = 0; }
@@ -109,7 +110,7 @@ class SearchEngine {
   std::vector<Frame> frames_;
   std::vector<std::int16_t> queue_;  // cells down to one candidate
   int queueHead_ = 0, queueTail_ = 0;
-  std::vector<std::int32_t> hidden_;  // unit * 32 + digit, places down to one or a few
+  std::vector<std::int32_t> hidden_;  // unit * 32 + digit, places down to one
   int hiddenHead_ = 0, hiddenTail_ = 0;
   std::vector<std::uint8_t> found_;
   std::vector<std::uint8_t> solution_;
