@@ -80,7 +80,7 @@ const Shape& GetShape(int boxWidth, int boxHeight) {
 
 SearchEngine::SearchEngine(const Shape& shape)
     : shape_(shape),
-      stack_(shape.cells + 1),
+      stack_(new State[shape.cells + 1]),
       frames_(shape.cells + 1),
       queue_(shape.cells * 2 + 1),
       hidden_(static_cast<std::size_t>(shape.cells) * (shape.n + 1) * 3 + 1),
@@ -397,7 +397,7 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
   int count = 0;
   int depth = 0;
   long long trials = 0;
-  probing_ = false;
+  probing_ = probeFromStart_;
   // Probing stops with the search, so the states of a caller never depend on it.
   struct ProbeOff {
     bool& probing;

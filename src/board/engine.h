@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "board/board.h"
@@ -51,6 +52,9 @@ class SearchEngine {
   int FindFirst(SearchControl* control);
   // Digit of every cell, in cell order.
   const std::vector<std::uint8_t>& Solution() const { return solution_; }
+  // Probing from the first trial of every search on, not only once a search proves hard. It must
+  // change no result; tests use it to show that.
+  void ProbeFromStart(bool on) { probeFromStart_ = on; }
 
  private:
   // Candidates and digits of every cell, and for every unit and digit the positions where the
@@ -106,7 +110,9 @@ class SearchEngine {
   // Probing costs more than it saves on easy boards: a search turns it on once it has needed
   // twice as many trials as the board has cells.
   bool probing_ = false;
-  std::vector<State> stack_;
+  bool probeFromStart_ = false;
+  // One state per level, left uninitialised: a search only touches the levels it reaches.
+  std::unique_ptr<State[]> stack_;
   std::vector<Frame> frames_;
   std::vector<std::int16_t> queue_;  // cells down to one candidate
   int queueHead_ = 0, queueTail_ = 0;

@@ -111,7 +111,10 @@ bool SolveSudoku(Board& board, bool SingleCell, SolveHost& host) {
 int SolveBruteForce(Board& board, bool CheckUniqueness, SearchControl* control) {
   // A repeated digit would let a search "complete" a board that has no solution.
   if (board.IsFull() || board.HasRepeatedDigit()) return 0;
-  auto engine = std::make_unique<SearchEngine>(GetShape(board.BoxWidth, board.BoxHeight));
+  // One engine per box shape and thread, kept: its memory is then set up once, not per search.
+  static thread_local std::unique_ptr<SearchEngine> engines[16];
+  auto& engine = engines[(board.BoxWidth - 2) * 4 + (board.BoxHeight - 2)];
+  if (!engine) engine = std::make_unique<SearchEngine>(GetShape(board.BoxWidth, board.BoxHeight));
   if (!engine->Load(board)) return 0;
   if (CheckUniqueness) return engine->Count(2, control);
 

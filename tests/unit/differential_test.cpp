@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <random>
 
+#include "board/engine.h"
 #include "board/solver.h"
 #include "literal.h"
 #include "test_util.h"
@@ -145,6 +146,36 @@ TEST_P(Differential, EngineMatchesLiteralSolversOnRandomBoards) {
   EXPECT_GT(tally.findCompared, tally.boards / 3);
   EXPECT_GT(tally.solvable, 0);
   EXPECT_GT(tally.countCompared, tally.boards / 3);
+}
+
+// Probing rules candidates out and picks branches; neither may change what a search answers.
+// Without the literal solvers in the loop this also reaches sparse boards.
+TEST_P(Differential, ProbingChangesNoResult) {
+  const Shape s = GetParam();
+  const int n = s.w * s.h;
+  const int boards = n <= 9 ? 200 : n <= 16 ? 60 : 16;
+  std::mt19937 rng(static_cast<unsigned>(7000 * s.w + s.h));
+  int compared = 0;
+  for (int i = 0; i < boards; ++i) {
+    Board b = Empty(s.w, s.h);
+    FillSolved(b, rng);
+    Blank(b, (rng() % 1000) / 1000.0 * (n <= 16 ? 0.8 : 0.45), rng);
+    if (i % 2 == 0) MarkRandomly(b, static_cast<int>(rng() % (2 * n)), rng);
+    if (b.IsFull()) continue;
+    const std::string label =
+        std::to_string(s.w) + "x" + std::to_string(s.h) + " #" + std::to_string(i);
+    auto plain = std::make_unique<SearchEngine>(GetShape(s.w, s.h));
+    auto probing = std::make_unique<SearchEngine>(GetShape(s.w, s.h));
+    probing->ProbeFromStart(true);
+    const bool loaded = plain->Load(b);
+    ASSERT_EQ(probing->Load(b), loaded) << label;
+    if (!loaded) continue;
+    ASSERT_EQ(probing->Count(2, nullptr), plain->Count(2, nullptr)) << label;
+    ASSERT_EQ(probing->FindFirst(nullptr), plain->FindFirst(nullptr)) << label;
+    ASSERT_EQ(probing->Solution(), plain->Solution()) << label;
+    ++compared;
+  }
+  EXPECT_GT(compared, boards / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBoxShapes, Differential, ::testing::ValuesIn(AllShapes()),
