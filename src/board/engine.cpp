@@ -85,7 +85,13 @@ SearchEngine::SearchEngine(const Shape& shape)
       queue_(shape.cells * 2 + 1),
       hidden_(static_cast<std::size_t>(shape.cells) * (shape.n + 1) * 3 + 1),
       found_(shape.cells),
-      solution_(shape.cells) {}
+      solution_(shape.cells) {
+  touchedStamp_.resize(shape.cells);
+  touchedMask_.resize(shape.cells);
+  // Every candidate and place can go once per probe, plus the units' placed digits.
+  trail_.reserve(static_cast<std::size_t>(shape.cells) * (shape.n + 1) * 4);
+  trailValues_.reserve(shape.cells);
+}
 
 void SearchEngine::Copy(State& to, const State& from) const {
   const int units = 3 * shape_.n;
@@ -110,14 +116,14 @@ bool SearchEngine::PlaceLost(State& s, int unit, int digit, std::uint32_t places
 
 bool SearchEngine::Remove(State& s, int cell, int digit) {
   const std::uint32_t c = s.cand[cell] & ~DigitBit(digit);
-  s.cand[cell] = c;
+  Set(s.cand[cell], c);
   if (c == 0) return false;
   if ((c & (c - 1)) == 0) queue_[queueTail_++] = static_cast<std::int16_t>(cell);
   const std::int16_t* unit = &shape_.unitOf[static_cast<std::size_t>(cell) * 3];
   const std::int8_t* pos = &shape_.posIn[static_cast<std::size_t>(cell) * 3];
   for (int k = 0; k < 3; ++k) {
     const std::uint32_t m = s.places[Slot(unit[k], digit)] & ~(1u << pos[k]);
-    s.places[Slot(unit[k], digit)] = m;
+    Set(s.places[Slot(unit[k], digit)], m);
     if (!PlaceLost(s, unit[k], digit, m)) return false;
   }
   return true;
@@ -126,8 +132,9 @@ bool SearchEngine::Remove(State& s, int cell, int digit) {
 bool SearchEngine::Assign(State& s, int cell, int digit) {
   const std::uint32_t bit = DigitBit(digit);
   const std::uint32_t others = s.cand[cell] & ~bit;
+  if (trailing_) trailValues_.push_back(&s.value[cell]);
   s.value[cell] = static_cast<std::uint8_t>(digit);
-  s.cand[cell] = 0;
+  Set(s.cand[cell], 0);
   --s.empty;
   const std::int16_t* unit = &shape_.unitOf[static_cast<std::size_t>(cell) * 3];
   const std::int8_t* pos = &shape_.posIn[static_cast<std::size_t>(cell) * 3];
@@ -135,15 +142,15 @@ bool SearchEngine::Assign(State& s, int cell, int digit) {
   std::uint32_t peers[3];
   for (int k = 0; k < 3; ++k) {
     peers[k] = s.places[Slot(unit[k], digit)] & ~(1u << pos[k]);
-    s.placed[unit[k]] |= bit;
-    s.places[Slot(unit[k], digit)] = 0;
+    Set(s.placed[unit[k]], s.placed[unit[k]] | bit);
+    Set(s.places[Slot(unit[k], digit)], 0);
   }
   // The cell is no longer a place for its other candidates.
   for (std::uint32_t rest = others; rest; rest &= rest - 1) {
     const int e = std::countr_zero(rest);
     for (int k = 0; k < 3; ++k) {
       const std::uint32_t m = s.places[Slot(unit[k], e)] & ~(1u << pos[k]);
-      s.places[Slot(unit[k], e)] = m;
+      Set(s.places[Slot(unit[k], e)], m);
       if (!PlaceLost(s, unit[k], e, m)) return false;
     }
   }
@@ -155,6 +162,42 @@ bool SearchEngine::Assign(State& s, int cell, int digit) {
     }
   }
   return true;
+}
+
+// Tries a digit in a cell on the state itself, with every write recorded, and takes it all back.
+// The first of two probes notes what each cell it touched could still hold; the second collects,
+// for the cells both touched, what either side allows.
+bool SearchEngine::Probe(State& s, int cell, int digit, bool first, int& emptyAfter) {
+  const int empty = s.empty;
+  trail_.clear();
+  trailValues_.clear();
+  trailing_ = true;
+  ResetQueues();
+  const bool holds = Assign(s, cell, digit) && PropagateBasic(s);
+  emptyAfter = s.empty;
+  trailing_ = false;
+  if (holds) {
+    if (first) {
+      ++stamp_;
+      bothTouched_.clear();
+    }
+    for (const Undo& u : trail_) {
+      if (u.at < s.cand || u.at >= s.cand + shape_.cells) continue;
+      const int j = static_cast<int>(u.at - s.cand);
+      const std::uint32_t now = s.value[j] ? DigitBit(s.value[j]) : s.cand[j];
+      if (first) {
+        touchedStamp_[j] = stamp_;
+        touchedMask_[j] = now;
+      } else if (touchedStamp_[j] == stamp_) {
+        bothTouched_.emplace_back(j, touchedMask_[j] | now);
+      }
+    }
+  }
+  for (auto u = trail_.rbegin(); u != trail_.rend(); ++u) *u->at = u->old;
+  for (std::uint8_t* v : trailValues_) *v = 0;
+  s.empty = empty;
+  ResetQueues();
+  return holds;
 }
 
 // The basic rules, then probing every either-or: a cell with two candidates, or a digit with two
@@ -187,16 +230,9 @@ bool SearchEngine::Propagate(State& s) {
         cell2 = at[std::countr_zero(m & (m - 1))];
         digit1 = digit2 = digit;
       }
-      Copy(probe_, s);
-      ResetQueues();
-      const bool firstHolds = Assign(probe_, cell1, digit1) && PropagateBasic(probe_);
-      bool secondHolds = true;
-      if (firstHolds) {
-        Copy(probe2_, s);
-        ResetQueues();
-        secondHolds = Assign(probe2_, cell2, digit2) && PropagateBasic(probe2_);
-      }
-      ResetQueues();
+      int emptyFirst = 0, emptySecond = 0;
+      const bool firstHolds = Probe(s, cell1, digit1, true, emptyFirst);
+      const bool secondHolds = !firstHolds || Probe(s, cell2, digit2, false, emptySecond);
       if (!firstHolds || !secondHolds) {
         if (!firstHolds && !secondHolds) return false;
         const bool ok = firstHolds ? Assign(s, cell1, digit1) : Assign(s, cell2, digit2);
@@ -205,11 +241,9 @@ bool SearchEngine::Propagate(State& s) {
         continue;
       }
       bool removed = false;
-      for (int j = 0; j < cells; ++j) {
+      for (const auto& [j, allowed] : bothTouched_) {
         if (s.value[j] != 0) continue;
-        const std::uint32_t a = probe_.value[j] ? DigitBit(probe_.value[j]) : probe_.cand[j];
-        const std::uint32_t b = probe2_.value[j] ? DigitBit(probe2_.value[j]) : probe2_.cand[j];
-        for (std::uint32_t gone = s.cand[j] & ~(a | b); gone; gone &= gone - 1) {
+        for (std::uint32_t gone = s.cand[j] & ~allowed; gone; gone &= gone - 1) {
           if ((s.cand[j] & DigitBit(std::countr_zero(gone))) == 0) continue;
           if (!Remove(s, j, std::countr_zero(gone))) return false;
           removed = true;
@@ -222,7 +256,7 @@ bool SearchEngine::Propagate(State& s) {
       }
       // The either-or whose two sides each fill the most is the best one to branch on.
       const long long score =
-          static_cast<long long>(s.empty - probe_.empty + 1) * (s.empty - probe2_.empty + 1);
+          static_cast<long long>(s.empty - emptyFirst + 1) * (s.empty - emptySecond + 1);
       if (score > best) {
         best = score;
         if (pair < cells) {

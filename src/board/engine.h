@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "board/board.h"
@@ -105,8 +106,22 @@ class SearchEngine {
   State root_{};
   State current_{};
   State trial_{};
-  State probe_{};
-  State probe2_{};
+  // Probing works on the state itself and takes its writes back from this trail.
+  struct Undo {
+    std::uint32_t* at;
+    std::uint32_t old;
+  };
+  void Set(std::uint32_t& at, std::uint32_t value) {
+    if (trailing_) trail_.push_back({&at, at});
+    at = value;
+  }
+  bool Probe(State& s, int cell, int digit, bool first, int& emptyAfter);
+  bool trailing_ = false;
+  std::vector<Undo> trail_;
+  std::vector<std::uint8_t*> trailValues_;
+  std::vector<std::uint32_t> touchedStamp_, touchedMask_;
+  std::uint32_t stamp_ = 0;
+  std::vector<std::pair<int, std::uint32_t>> bothTouched_;
   // Probing costs more than it saves on easy boards: a search turns it on once it has needed
   // twice as many trials as the board has cells.
   bool probing_ = false;
