@@ -114,27 +114,29 @@ bool SearchEngine::PlaceLost(State& s, int unit, int digit, std::uint32_t places
   return true;
 }
 
+template <bool kTrail>
 bool SearchEngine::Remove(State& s, int cell, int digit) {
   const std::uint32_t c = s.cand[cell] & ~DigitBit(digit);
-  Set(s.cand[cell], c);
+  Set<kTrail>(s.cand[cell], c);
   if (c == 0) return false;
   if ((c & (c - 1)) == 0) queue_[queueTail_++] = static_cast<std::int16_t>(cell);
   const std::int16_t* unit = &shape_.unitOf[static_cast<std::size_t>(cell) * 3];
   const std::int8_t* pos = &shape_.posIn[static_cast<std::size_t>(cell) * 3];
   for (int k = 0; k < 3; ++k) {
     const std::uint32_t m = s.places[Slot(unit[k], digit)] & ~(1u << pos[k]);
-    Set(s.places[Slot(unit[k], digit)], m);
+    Set<kTrail>(s.places[Slot(unit[k], digit)], m);
     if (!PlaceLost(s, unit[k], digit, m)) return false;
   }
   return true;
 }
 
+template <bool kTrail>
 bool SearchEngine::Assign(State& s, int cell, int digit) {
   const std::uint32_t bit = DigitBit(digit);
   const std::uint32_t others = s.cand[cell] & ~bit;
-  if (trailing_) trailValues_.push_back(&s.value[cell]);
+  if constexpr (kTrail) trailValues_.push_back(&s.value[cell]);
   s.value[cell] = static_cast<std::uint8_t>(digit);
-  Set(s.cand[cell], 0);
+  Set<kTrail>(s.cand[cell], 0);
   --s.empty;
   const std::int16_t* unit = &shape_.unitOf[static_cast<std::size_t>(cell) * 3];
   const std::int8_t* pos = &shape_.posIn[static_cast<std::size_t>(cell) * 3];
@@ -142,15 +144,15 @@ bool SearchEngine::Assign(State& s, int cell, int digit) {
   std::uint32_t peers[3];
   for (int k = 0; k < 3; ++k) {
     peers[k] = s.places[Slot(unit[k], digit)] & ~(1u << pos[k]);
-    Set(s.placed[unit[k]], s.placed[unit[k]] | bit);
-    Set(s.places[Slot(unit[k], digit)], 0);
+    Set<kTrail>(s.placed[unit[k]], s.placed[unit[k]] | bit);
+    Set<kTrail>(s.places[Slot(unit[k], digit)], 0);
   }
   // The cell is no longer a place for its other candidates.
   for (std::uint32_t rest = others; rest; rest &= rest - 1) {
     const int e = std::countr_zero(rest);
     for (int k = 0; k < 3; ++k) {
       const std::uint32_t m = s.places[Slot(unit[k], e)] & ~(1u << pos[k]);
-      Set(s.places[Slot(unit[k], e)], m);
+      Set<kTrail>(s.places[Slot(unit[k], e)], m);
       if (!PlaceLost(s, unit[k], e, m)) return false;
     }
   }
@@ -158,7 +160,7 @@ bool SearchEngine::Assign(State& s, int cell, int digit) {
     const std::int16_t* cells = &shape_.units[static_cast<std::size_t>(unit[k]) * shape_.n];
     for (std::uint32_t m = peers[k]; m; m &= m - 1) {
       const int p = cells[std::countr_zero(m)];
-      if ((s.cand[p] & bit) && !Remove(s, p, digit)) return false;
+      if ((s.cand[p] & bit) && !Remove<kTrail>(s, p, digit)) return false;
     }
   }
   return true;
@@ -171,11 +173,9 @@ bool SearchEngine::Probe(State& s, int cell, int digit, bool first, int& emptyAf
   const int empty = s.empty;
   trail_.clear();
   trailValues_.clear();
-  trailing_ = true;
   ResetQueues();
-  const bool holds = Assign(s, cell, digit) && PropagateBasic(s);
+  const bool holds = Assign<true>(s, cell, digit) && PropagateBasic<true>(s);
   emptyAfter = s.empty;
-  trailing_ = false;
   if (holds) {
     if (first) {
       ++stamp_;
@@ -278,13 +278,14 @@ bool SearchEngine::Propagate(State& s) {
 
 // Naked and hidden singles until nothing more follows. False on a
 // contradiction.
+template <bool kTrail>
 bool SearchEngine::PropagateBasic(State& s) {
   for (;;) {
     if (queueHead_ < queueTail_) {
       const int p = queue_[queueHead_++];
       if (s.value[p] != 0) continue;
       const std::uint32_t c = s.cand[p];
-      if (c == 0 || !Assign(s, p, std::countr_zero(c))) return false;
+      if (c == 0 || !Assign<kTrail>(s, p, std::countr_zero(c))) return false;
       continue;
     }
     if (hiddenHead_ == hiddenTail_) break;
@@ -294,7 +295,7 @@ bool SearchEngine::PropagateBasic(State& s) {
     const std::uint32_t m = s.places[Slot(unit, digit)];
     if (m == 0) return false;
     const int cell = shape_.units[static_cast<std::size_t>(unit) * shape_.n + std::countr_zero(m)];
-    if (!Assign(s, cell, digit)) return false;
+    if (!Assign<kTrail>(s, cell, digit)) return false;
   }
   ResetQueues();
   return true;

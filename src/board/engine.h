@@ -82,12 +82,16 @@ class SearchEngine {
 
   int Slot(int unit, int digit) const { return unit * (shape_.n + 1) + digit; }
   void Copy(State& to, const State& from) const;
+  // The writers come in two kinds: with kTrail every write is recorded for a probe to undo.
+  template <bool kTrail = false>
   bool Assign(State& s, int cell, int digit);
   // Takes a candidate from an empty cell that has it; false on a contradiction.
+  template <bool kTrail = false>
   bool Remove(State& s, int cell, int digit);
   // A unit lost a place for a digit: queue what may follow.
   bool PlaceLost(State& s, int unit, int digit, std::uint32_t places);
   bool Propagate(State& s);
+  template <bool kTrail = false>
   bool PropagateBasic(State& s);
   // Fills places and placed from the candidates and digits and queues every rule that applies.
   bool Init(State& s);
@@ -111,12 +115,12 @@ class SearchEngine {
     std::uint32_t* at;
     std::uint32_t old;
   };
+  template <bool kTrail>
   void Set(std::uint32_t& at, std::uint32_t value) {
-    if (trailing_) trail_.push_back({&at, at});
+    if constexpr (kTrail) trail_.push_back({&at, at});
     at = value;
   }
   bool Probe(State& s, int cell, int digit, bool first, int& emptyAfter);
-  bool trailing_ = false;
   std::vector<Undo> trail_;
   std::vector<std::uint8_t*> trailValues_;
   std::vector<std::uint32_t> touchedStamp_, touchedMask_;
