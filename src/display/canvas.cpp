@@ -37,9 +37,13 @@ Canvas::Canvas(QImage& image, const QPalette& palette, const QString& fontFamily
 void Canvas::FillDevice(int x, int y, int w, int h, QRgb rgb) {
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int x1 = std::min(x + w, image_.width()), y1 = std::min(y + h, image_.height());
+  if (x1 <= x0 || y1 <= y0) return;
+  // bits() once: every scanLine() call would check the image for sharing again.
+  uchar* bits = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
   for (int yy = y0; yy < y1; ++yy) {
-    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(yy));
-    std::fill(line + x0, line + std::max(x0, x1), rgb);
+    auto* line = reinterpret_cast<QRgb*>(bits + yy * stride);
+    std::fill(line + x0, line + x1, rgb);
   }
 }
 
@@ -168,8 +172,10 @@ void Canvas::FloodFill(int x, int y, TColor color) {
   const int w = image_.width(), h = image_.height();
   if (x < 0 || y < 0 || x >= w || y >= h) return;
   const QRgb target = Rgb(color) | 0xFF000000u, fill = Rgb(brushColor_) | 0xFF000000u;
+  uchar* bits = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
   auto at = [&](int px, int py) -> QRgb& {
-    return reinterpret_cast<QRgb*>(image_.scanLine(py))[px];
+    return reinterpret_cast<QRgb*>(bits + py * stride)[px];
   };
   if ((at(x, y) | 0xFF000000u) != target || target == fill) return;
   std::vector<std::pair<int, int>> stack{{x, y}};
