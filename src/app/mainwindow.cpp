@@ -21,6 +21,7 @@
 #include "app/settings.h"
 #include "board/charset.h"
 #include "board/commands.h"
+#include "board/sdkformat.h"
 #include "board/solver.h"
 #include "board/textpuzzle.h"
 #include "dialogs/aboutbox.h"
@@ -237,13 +238,13 @@ void TForm1::CreateMenu() {
 // ---- new game --------------------------------------------------------------------------------
 
 void TForm1::NewCursor() {
+  geometry_.CellWidth = CellWidthFor(ClientWidth(), ClientHeight(), board_.GridSize);
   selCell_ = std::make_unique<TSelCell>(geometry_.CellWidth);
 }
 
 void TForm1::NewGame(bool KeepLocked) {
   if (!KeepLocked) history_.Clear();
   board_.ClearBoard(KeepLocked);
-  geometry_.CellWidth = CellWidthFor(ClientWidth(), ClientHeight(), board_.GridSize);
   NewCursor();
   board_.FindPossibilities();
   AddToUndo();
@@ -428,10 +429,9 @@ std::int64_t TForm1::Now() {
 void TForm1::FormKeyDown(KeyPress press) {
   const double msSinceShiftUp = static_cast<double>(Now() - LastShiftUp) / 1e6;
   press = TranslateNumLock(press, numLockOn_, msSinceShiftUp);
-  const KeyResult result =
+  const char caption =
       ::numquill::FormKeyDown(board_, *selCell_, geometry_, press, KeyboardMode(), *this);
-  if (result.caption)
-    setWindowTitle(QStringLiteral("Numquill - Entering ") + QChar::fromLatin1(result.caption));
+  if (caption) setWindowTitle(QStringLiteral("Numquill - Entering ") + QChar::fromLatin1(caption));
 }
 
 void TForm1::FormKeyUp(std::uint16_t key) {
@@ -480,11 +480,14 @@ bool TForm1::ReadPuzzle(const std::string& path) {
     dialogs_->MessageDlg(fault, MsgType::Error, MsgButtons::Ok);
     return false;
   }
-  geometry_.CellWidth = CellWidthFor(ClientWidth(), ClientHeight(), board_.GridSize);
+  StartTakenOver();
+  return true;
+}
+
+void TForm1::StartTakenOver() {
   NewCursor();
   history_.Clear();
   AddToUndo();
-  return true;
 }
 
 void TForm1::Load1Click() {
@@ -512,12 +515,12 @@ void TForm1::PastePuzzleClick() {
   TextPuzzleOptions options;
   options.symbols = board_.CharSet;
   options.allowDecorations = true;
-  if (CountTextCells(text, options) == 0) {
+  const int cells = CountTextCells(text, options);
+  if (cells == 0) {
     dialogs_->MessageDlg("The clipboard holds no puzzle.", MsgType::Error, MsgButtons::Ok);
     return;
   }
   // Sides such as 6 or 12 fit more than one box shape: the size dialog asks which.
-  const int cells = CountTextCells(text, options);
   int shapes = 0;
   for (int w = 2; w <= 5; ++w)
     for (int h = 2; h <= 5; ++h) shapes += w * h * w * h == cells;
@@ -540,19 +543,9 @@ void TForm1::PastePuzzleClick() {
     return;
   }
   // A new game of that size with the digits as locked givens, and a fresh history.
-  board_.SetBoxSize(pasted->BoxWidth, pasted->BoxHeight);
-  board_.ClearBoard(false);
-  const int n = board_.GridSize;
-  for (int x = 1; x <= n; ++x)
-    for (int y = 1; y <= n; ++y) {
-      board_.Cells[x][y].Value = pasted->Cells[x][y].Value;
-      board_.Cells[x][y].Locked = pasted->Cells[x][y].Locked;
-    }
-  board_.FindPossibilities();
-  geometry_.CellWidth = CellWidthFor(ClientWidth(), ClientHeight(), n);
-  NewCursor();
-  history_.Clear();
-  AddToUndo();
+  board_.CurrentDigit = 0;
+  AdoptLoaded(board_, *pasted);
+  StartTakenOver();
   Repaint();
 }
 

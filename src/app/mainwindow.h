@@ -119,11 +119,15 @@ class TForm1 : public QMainWindow, public SolveHost {
   // Reads a puzzle file into the board with a fresh cursor and history; false after the error
   // box, with nothing changed.
   bool ReadPuzzle(const std::string& path);
+  // A puzzle taken over from outside (a file, the clipboard) starts like a new game: cell width
+  // and a fresh cursor, and a history holding only it.
+  void StartTakenOver();
   void KeyEvent(QKeyEvent* event, bool down);
   void CreateMenu();
   void PaintBuffer();
   // Draws the cursor straight onto the shown image, without a full repaint.
   void ShowCursor();
+  // The cell width for the client area and the board size, and a fresh red cursor at 1, 1.
   void NewCursor();
 
   bool FilterDuringSearch(QObject* target, QEvent* event);

@@ -27,8 +27,12 @@ bool TrySolveByTrial(Board& board, SolveHost& host) {
 
 void DoSolve(Board& board, bool SingleCell, SolveHost& host) {
   // A cancelled trial takes back what counting placed too: the command then leaves no trace.
-  auto before = std::make_unique<BoardCopy>();
-  before->Save(board);
+  // Only completing can go on to a trial.
+  std::unique_ptr<BoardCopy> before;
+  if (!SingleCell) {
+    before = std::make_unique<BoardCopy>();
+    before->Save(board);
+  }
   if (!SolveSudoku(board, SingleCell, host)) {
     host.MessageDlg(msg::NotSure, MsgType::Warning, MsgButtons::Ok);
     if (!SingleCell && host.MessageDlg(msg::TryPossibilities, MsgType::Confirmation,

@@ -354,23 +354,11 @@ SearchEngine::Frame SearchEngine::ChooseBranch(const State& s) const {
   const std::uint32_t c = s.cand[cell];
   if (lexOrder_ || Bits(c) <= 2) return {cell, c};
   const int n = shape_.n;
-  const std::int16_t* unit = shape_.units.data();
-  for (int u = 0; u < 3 * n; ++u, unit += n) {
-    std::uint32_t once = 0, twice = 0, more = 0;
-    for (int i = 0; i < n; ++i) {
-      const std::uint32_t m = s.cand[unit[i]];
-      more |= twice & m;
-      twice |= once & m;
-      once |= m;
+  for (int u = 0; u < 3 * n; ++u)
+    for (int d = 1; d <= n; ++d) {
+      const std::uint32_t places = s.places[Slot(u, d)], rest = places & (places - 1);
+      if (rest != 0 && (rest & (rest - 1)) == 0) return {-1, places, u, d};  // two places
     }
-    const std::uint32_t two = twice & ~more;
-    if (!two) continue;
-    const int d = std::countr_zero(two);
-    std::uint32_t places = 0;
-    for (int i = 0; i < n; ++i)
-      if (s.cand[unit[i]] & DigitBit(d)) places |= 1u << i;
-    return {-1, places, u, d};
-  }
   return {cell, c};
 }
 

@@ -34,8 +34,6 @@ struct Shape {
   std::vector<std::int16_t> peers;   // peerCount cells per cell
   std::vector<std::int16_t> unitOf;  // per cell: its column, row and box unit
   std::vector<std::int8_t> posIn;    // per cell: its position in each of them
-  std::uint32_t boxRow[5] = {};      // positions in a box of its cells in box row r
-  std::uint32_t boxColumn[5] = {};   // positions in a box of its cells in box column c
 };
 
 const Shape& GetShape(int boxWidth, int boxHeight);

@@ -66,7 +66,6 @@ class Canvas {
   // everything is drawn at its resolution (lines and fills exactly, text from a larger font).
   // Coordinates stay logical.
   void SetScale(int scale) { scale_ = scale < 1 ? 1 : scale; }
-  int Scale() const { return scale_; }
 
  private:
   // A font with the metrics the drawing needs, made once per height and weight.

@@ -17,16 +17,14 @@ KeyPress TranslateNumLock(KeyPress press, bool numLockOn, double msSinceShiftUp)
   if (!numLockOn || !(msSinceShiftUp < 5.0)) return press;
   press.shift = true;
   // Keypad 0..9 as they arrive with NumLock overridden by Shift.
-  static constexpr std::uint16_t navigation[10] = {vk::Insert, vk::End,   vk::Down,  vk::Next,
-                                                   vk::Left,   vk::Clear, vk::Right, vk::Home,
-                                                   vk::Up,     vk::Prior};
   for (int d = 0; d < 10; ++d)
-    if (press.key == navigation[d]) press.key = static_cast<std::uint16_t>(vk::Numpad0 + d);
+    if (press.key == vk::KeypadNavigation[d])
+      press.key = static_cast<std::uint16_t>(vk::Numpad0 + d);
   return press;
 }
 
-KeyResult FormKeyDown(Board& board, TSelCell& cursor, const BoardGeometry& geometry, KeyPress press,
-                      bool keyboardMode, SolveHost& host) {
+char FormKeyDown(Board& board, TSelCell& cursor, const BoardGeometry& geometry, KeyPress press,
+                 bool keyboardMode, SolveHost& host) {
   const TPoint pos = cursor.GetPos();
   int dx = 0, dy = 0;
   switch (press.key) {
@@ -48,22 +46,22 @@ KeyResult FormKeyDown(Board& board, TSelCell& cursor, const BoardGeometry& geome
   if (dx != 0 || dy != 0) {
     cursor.Move(pos.X + dx, pos.Y + dy, board.GridSize);
     host.Repaint();
-    return {true, 0};
+    return 0;
   }
   const char c = KeyToSymbol(press.key);
-  if (c == 0) return {};
+  if (c == 0) return 0;
   if (c == '0') {
     board.CurrentDigit = 0;
   } else {
     const int p = SymbolIndex(board.CharSet, c);
-    if (p == 0 || p > board.GridSize) return {};
+    if (p == 0 || p > board.GridSize) return 0;
     board.CurrentDigit = p;
   }
   if (keyboardMode) {
     const TPoint at = cursor.GetPointInCell(geometry);
     FormMouseDown(board, cursor, geometry, MouseButton::Left, press.shift, at.X, at.Y, host);
   }
-  return {false, c};
+  return c;
 }
 
 }  // namespace numquill

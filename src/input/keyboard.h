@@ -14,7 +14,10 @@ namespace vk {
 inline constexpr std::uint16_t Clear = 12, Shift = 16, Prior = 33, Next = 34, End = 35, Home = 36,
                                Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45, Digit0 = 48,
                                LetterA = 65, Numpad0 = 96;
-}
+// Keypad keys 0..9 as they come without NumLock.
+inline constexpr std::uint16_t KeypadNavigation[10] = {Insert, End,   Down, Next, Left,
+                                                       Clear,  Right, Home, Up,   Prior};
+}  // namespace vk
 
 // The character a key stands for without Shift: "0".."9" for the digit keys of the main
 // keyboard and the keypad, "A".."Z" for the letter keys, 0 for any other key.
@@ -29,16 +32,11 @@ struct KeyPress {
 };
 KeyPress TranslateNumLock(KeyPress press, bool numLockOn, double msSinceShiftUp);
 
-// What a key press did, for the window to show.
-struct KeyResult {
-  bool cursorMoved = false;  // a cursor key: the board was repainted
-  char caption = 0;          // the accepted symbol in upper case, or 0 when the key was ignored
-};
-
 // Cursor keys move the cursor (with wrap-around) and repaint; a symbol among the first N of the
 // character set, or "0", chooses the digit and, in keyboard mode, is entered in the cursor cell
-// as a left press there (Shift marks instead).
-KeyResult FormKeyDown(Board& board, TSelCell& cursor, const BoardGeometry& geometry, KeyPress press,
-                      bool keyboardMode, SolveHost& host);
+// as a left press there (Shift marks instead). Returns the accepted symbol in upper case, for
+// the caption, or 0 when the key chose nothing.
+char FormKeyDown(Board& board, TSelCell& cursor, const BoardGeometry& geometry, KeyPress press,
+                 bool keyboardMode, SolveHost& host);
 
 }  // namespace numquill

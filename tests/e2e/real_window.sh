@@ -22,14 +22,21 @@ export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 
+# To standard error, so it shows also from inside $(...), with what the program said and which
+# windows there were.
 fail() {
-  echo "FAIL: $*"
+  {
+    echo "FAIL: $*"
+    cat "$work"/app*.log 2> /dev/null
+    xwininfo -root -tree 2> /dev/null | grep '"' || true
+  } >&2
   exit 1
 }
-# Waits up to 20 s for a visible window whose title matches; prints its id.
+# Waits up to 60 s (a loaded machine starts a program slowly) for a visible window whose title
+# matches; prints its id.
 window() {
-  local id
-  for _ in $(seq 200); do
+  local id deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1 || true)
     [ -n "$id" ] && { echo "$id"; return; }
     sleep 0.1
