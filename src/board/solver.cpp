@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "board/engine.h"
+#include "board/engine9.h"
 
 namespace numquill {
 
@@ -108,9 +109,31 @@ bool SolveSudoku(Board& board, bool SingleCell, SolveHost& host) {
   return Check(board);
 }
 
+namespace {
+
+void TakeSolution(Board& board, const std::vector<std::uint8_t>& solution) {
+  const int n = board.GridSize;
+  for (int x = 1; x <= n; ++x)
+    for (int y = 1; y <= n; ++y) board.Cells[x][y].Value = solution[(x - 1) * n + (y - 1)];
+  board.FindPossibilities();
+}
+
+int SolveNine(Board& board, bool CheckUniqueness, SearchControl* control) {
+  Engine9 engine;
+  if (!engine.Load(board)) return 0;
+  if (CheckUniqueness) return engine.Count(2, control);
+  const int result = engine.FindFirst(control);
+  if (result == 1) TakeSolution(board, engine.Solution());
+  return result;
+}
+
+}  // namespace
+
 int SolveBruteForce(Board& board, bool CheckUniqueness, SearchControl* control) {
   // A repeated digit would let a search "complete" a board that has no solution.
   if (board.IsFull() || board.HasRepeatedDigit()) return 0;
+  if (board.BoxWidth == 3 && board.BoxHeight == 3)
+    return SolveNine(board, CheckUniqueness, control);
   // One engine per box shape and thread, kept: its memory is then set up once, not per search.
   static thread_local std::unique_ptr<SearchEngine> engines[16];
   auto& engine = engines[(board.BoxWidth - 2) * 4 + (board.BoxHeight - 2)];
@@ -119,13 +142,8 @@ int SolveBruteForce(Board& board, bool CheckUniqueness, SearchControl* control) 
   if (CheckUniqueness) return engine->Count(2, control);
 
   const int result = engine->FindFirst(control);
-  if (result != 1) return result;
-  const int n = board.GridSize;
-  const std::vector<std::uint8_t>& solution = engine->Solution();
-  for (int x = 1; x <= n; ++x)
-    for (int y = 1; y <= n; ++y) board.Cells[x][y].Value = solution[(x - 1) * n + (y - 1)];
-  board.FindPossibilities();
-  return 1;
+  if (result == 1) TakeSolution(board, engine->Solution());
+  return result;
 }
 
 }  // namespace numquill

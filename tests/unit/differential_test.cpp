@@ -5,6 +5,7 @@
 #include <random>
 
 #include "board/engine.h"
+#include "board/engine9.h"
 #include "board/solver.h"
 #include "literal.h"
 #include "test_util.h"
@@ -176,6 +177,53 @@ TEST_P(Differential, ProbingChangesNoResult) {
     ++compared;
   }
   EXPECT_GT(compared, boards / 2);
+}
+
+// The 9x9 engine against the general one, from full boards down to nearly empty ones, where the
+// literal solvers cannot follow.
+TEST(Engine9, MatchesTheGeneralEngine) {
+  std::mt19937 rng(99);
+  SearchEngine general(GetShape(3, 3));
+  Engine9 nine;
+  int several = 0, unique = 0, none = 0;
+  for (int i = 0; i < 3000; ++i) {
+    Board b = Empty(3, 3);
+    if (i % 3 == 0) {
+      PlaceRandomCandidates(b, static_cast<int>(rng() % 40), rng);
+    } else {
+      FillSolved(b, rng);
+      Blank(b, 0.5 + (rng() % 500) / 1000.0, rng);
+    }
+    if (i % 4 == 0) MarkRandomly(b, static_cast<int>(rng() % 30), rng);
+    if (b.IsFull() || b.HasRepeatedDigit()) continue;
+    const std::string label = "#" + std::to_string(i) + " " + test::Rows(b);
+    const bool loaded = general.Load(b);
+    if (!nine.Load(b)) {
+      // Counting alone may see it; otherwise the search must find nothing.
+      if (loaded) {
+        ASSERT_EQ(general.Count(2, nullptr), 0) << label;
+      }
+      ++none;
+      continue;
+    }
+    if (!loaded) {
+      ASSERT_EQ(nine.Count(2, nullptr), 0) << label;
+      ++none;
+      continue;
+    }
+    const int count = general.Count(2, nullptr);
+    ASSERT_EQ(nine.Count(2, nullptr), count) << label;
+    ASSERT_EQ(nine.FindFirst(nullptr), general.FindFirst(nullptr)) << label;
+    if (count > 0) {
+      ASSERT_EQ(nine.Solution(), general.Solution()) << label;
+    }
+    none += count == 0;
+    unique += count == 1;
+    several += count == 2;
+  }
+  EXPECT_GT(none, 100);
+  EXPECT_GT(unique, 100);
+  EXPECT_GT(several, 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBoxShapes, Differential, ::testing::ValuesIn(AllShapes()),

@@ -1,0 +1,303 @@
+#include "board/engine9.h"
+
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace numquill {
+
+namespace {
+
+constexpr std::uint32_t kBand = 0x7FFFFFF;
+constexpr std::uint32_t kRow = 0x1FF;
+constexpr std::uint32_t kColumn = 0x40201;  // one column of a band
+constexpr std::uint32_t kBox = 0x1C0E07;    // the first box of a band
+constexpr std::uint32_t kMinirow = 0x7;     // three cells of a row inside one box
+
+// Bit k of a row's result: the row has a cell in box k.
+constexpr std::array<std::uint8_t, 512> kBoxesOfRow = [] {
+  std::array<std::uint8_t, 512> t{};
+  for (int x = 0; x < 512; ++x)
+    for (int k = 0; k < 3; ++k)
+      if (x & (kMinirow << (3 * k))) t[x] |= static_cast<std::uint8_t>(1 << k);
+  return t;
+}();
+
+// Index: bit 3r + k says row r of a band has a cell in box k. Result: the cells (all of every
+// such mini-row) that some placement of the digit uses, one cell per row and per box. Zero when
+// there is no placement.
+constexpr std::array<std::uint32_t, 512> kPlacements = [] {
+  std::array<std::uint32_t, 512> t{};
+  constexpr int perms[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  for (int m = 0; m < 512; ++m)
+    for (const auto& p : perms) {
+      std::uint32_t cells = 0;
+      bool fits = true;
+      for (int r = 0; r < 3; ++r) {
+        fits = fits && (m >> (3 * r + p[r]) & 1);
+        cells |= kMinirow << (9 * r + 3 * p[r]);
+      }
+      if (fits) t[m] |= cells;
+    }
+  return t;
+}();
+
+// A row's cells when it has exactly one, else 0.
+constexpr std::array<std::uint16_t, 512> kSingle = [] {
+  std::array<std::uint16_t, 512> t{};
+  for (int x = 1; x < 512; ++x)
+    if ((x & (x - 1)) == 0) t[x] = static_cast<std::uint16_t>(x);
+  return t;
+}();
+
+// The columns a band's mask has cells in.
+constexpr std::uint32_t Fold(std::uint32_t m) {
+  return (m | m >> 9 | m >> 18) & kRow;
+}
+
+}  // namespace
+
+bool Engine9::Place(State& s, int d, int b, std::uint32_t bit) {
+  std::uint32_t* const digit = s.digit;
+  if (!(digit[3 * d + b] & bit)) return false;
+  const int pos = std::countr_zero(bit);
+  const int r = pos / 9, c = pos % 9;
+  s.open[b] &= ~bit;
+  for (int e = 0; e < 9; ++e)
+    if (e != d) digit[3 * e + b] &= ~bit;
+  digit[3 * d + b] &= ~((kRow << (9 * r)) | (kColumn << c) | (kBox << (3 * (c / 3)))) | bit;
+  for (int o = 0; o < 3; ++o)
+    if (o != b) digit[3 * d + o] &= ~(kColumn << c);
+  return true;
+}
+
+bool Engine9::UpdateBand(State& s, int d, int b) {
+  const int i = 3 * d + b;
+  for (;;) {
+    std::uint32_t m = s.digit[i];
+    const std::uint32_t shape =
+        kBoxesOfRow[m & kRow] | kBoxesOfRow[(m >> 9) & kRow] << 3 | kBoxesOfRow[m >> 18] << 6;
+    m &= kPlacements[shape];
+    if (m == 0) return false;
+    s.digit[i] = m;
+    // Rows down to one cell that is not settled yet.
+    const std::uint32_t singles = (kSingle[m & kRow] | kSingle[(m >> 9) & kRow] << 9 |
+                                   static_cast<std::uint32_t>(kSingle[m >> 18]) << 18) &
+                                  s.open[b];
+    if (singles == 0) break;
+    for (std::uint32_t left = singles; left; left &= left - 1)
+      if (!Place(s, d, b, left & -left)) return false;
+  }
+  s.seen[i] = s.digit[i];
+  return true;
+}
+
+bool Engine9::CheckColumns(State& s, int d) {
+  const std::uint32_t c0 = Fold(s.digit[3 * d]), c1 = Fold(s.digit[3 * d + 1]),
+                      c2 = Fold(s.digit[3 * d + 2]);
+  if ((c0 | c1 | c2) != kRow) return false;
+  // A column the digit can take in one band only: if that band has one cell for it there, the
+  // digit goes there.
+  const std::uint32_t only[3] = {c0 & ~(c1 | c2), c1 & ~(c0 | c2), c2 & ~(c0 | c1)};
+  for (int b = 0; b < 3; ++b) {
+    for (std::uint32_t cols = only[b]; cols; cols &= cols - 1) {
+      const std::uint32_t cells = s.digit[3 * d + b] & (kColumn << std::countr_zero(cols));
+      if ((cells & (cells - 1)) == 0 && (cells & s.open[b]))
+        if (!Place(s, d, b, cells)) return false;
+    }
+  }
+  return true;
+}
+
+bool Engine9::Propagate(State& s) {
+  for (;;) {
+    bool changed = false;
+    for (int d = 0; d < 9; ++d) {
+      const int i = 3 * d;
+      if (s.digit[i] == s.seen[i] && s.digit[i + 1] == s.seen[i + 1] &&
+          s.digit[i + 2] == s.seen[i + 2])
+        continue;
+      changed = true;
+      for (int b = 0; b < 3; ++b)
+        if (s.digit[i + b] != s.seen[i + b] && !UpdateBand(s, d, b)) return false;
+      if (!CheckColumns(s, d)) return false;
+    }
+    if (changed) continue;
+    // Naked singles: open cells with one candidate left.
+    for (int b = 0; b < 3; ++b) {
+      std::uint32_t one = 0, two = 0;
+      for (int d = 0; d < 9; ++d) {
+        const std::uint32_t m = s.digit[3 * d + b];
+        two |= one & m;
+        one |= m;
+      }
+      if (s.open[b] & ~one) return false;
+      for (std::uint32_t singles = s.open[b] & ~two; singles; singles &= singles - 1) {
+        const std::uint32_t bit = singles & -singles;
+        // An earlier single of this pass may have taken the candidate.
+        int d = 0;
+        while (d < 9 && !(s.digit[3 * d + b] & bit)) ++d;
+        if (d == 9 || !Place(s, d, b, bit)) return false;
+        changed = true;
+      }
+    }
+    if (!changed) return true;
+  }
+}
+
+bool Engine9::Load(const Board& board) {
+  cancelled_ = false;
+  State& s = root_;
+  for (int i = 0; i < 27; ++i) {
+    s.digit[i] = kBand;
+    s.seen[i] = ~0u;  // no mask has this value: the first pass looks at everything
+  }
+  for (int b = 0; b < 3; ++b) s.open[b] = kBand;
+  loaded_ = false;
+  // Marks first: placing a digit only takes candidates away, so the order does not matter.
+  for (int x = 1; x <= 9; ++x)
+    for (int y = 1; y <= 9; ++y) {
+      const TCell& cell = board.Cells[x][y];
+      if (cell.Value != 0) continue;
+      const std::uint32_t bit = 1u << (9 * ((y - 1) % 3) + (x - 1));
+      for (int d = 0; d < 9; ++d)
+        if (cell.Impossible[d + 1]) s.digit[3 * d + (y - 1) / 3] &= ~bit;
+    }
+  for (int x = 1; x <= 9; ++x)
+    for (int y = 1; y <= 9; ++y) {
+      const int v = board.Cells[x][y].Value;
+      if (v != 0 && !Place(s, v - 1, (y - 1) / 3, 1u << (9 * ((y - 1) % 3) + (x - 1))))
+        return false;
+    }
+  return loaded_ = Propagate(s);
+}
+
+void Engine9::Record(const State& s, std::vector<std::uint8_t>& values) const {
+  for (int d = 0; d < 9; ++d)
+    for (int b = 0; b < 3; ++b)
+      for (std::uint32_t m = s.digit[3 * d + b] & ~s.open[b]; m; m &= m - 1) {
+        const int pos = std::countr_zero(m);
+        values[(pos % 9) * 9 + 3 * b + pos / 9] = static_cast<std::uint8_t>(d + 1);
+      }
+}
+
+bool Engine9::Search(const State& root, int limit, int& count, SearchControl* control) {
+  if ((root.open[0] | root.open[1] | root.open[2]) == 0) {
+    if (count++ == 0) Record(root, found_);
+    return count >= limit;
+  }
+  // A cell with two candidates if there is one, else one with the fewest.
+  int band = -1;
+  std::uint32_t bit = 0;
+  for (int b = 0; b < 3 && !bit; ++b) {
+    std::uint32_t one = 0, two = 0, three = 0;
+    for (int d = 0; d < 9; ++d) {
+      const std::uint32_t m = root.digit[3 * d + b];
+      three |= two & m;
+      two |= one & m;
+      one |= m;
+    }
+    const std::uint32_t pairs = two & ~three & root.open[b];
+    if (pairs) {
+      band = b;
+      bit = pairs & -pairs;
+    }
+  }
+  if (!bit) {
+    int fewest = 10;
+    for (int b = 0; b < 3; ++b)
+      for (std::uint32_t open = root.open[b]; open; open &= open - 1) {
+        const std::uint32_t cell = open & -open;
+        int n = 0;
+        for (int d = 0; d < 9; ++d) n += (root.digit[3 * d + b] & cell) != 0;
+        if (n < fewest) {
+          fewest = n;
+          band = b;
+          bit = cell;
+        }
+      }
+  }
+  State s = root;
+  for (int d = 0; d < 9; ++d) {
+    if (!(s.digit[3 * d + band] & bit)) continue;
+    if (control) {
+      control->trials.fetch_add(1, std::memory_order_relaxed);
+      if (control->cancel.load(std::memory_order_relaxed)) {
+        cancelled_ = true;
+        return true;
+      }
+      if (control->wantSnapshot.load(std::memory_order_relaxed)) {
+        std::vector<std::uint8_t> values(81);
+        Record(s, values);
+        const std::lock_guard<std::mutex> lock(control->snapshotMutex);
+        control->snapshot = std::move(values);
+        control->wantSnapshot.store(false, std::memory_order_relaxed);
+      }
+      if (control->throttleMicros)
+        std::this_thread::sleep_for(std::chrono::microseconds(control->throttleMicros));
+    }
+    State next = s;
+    if (Place(next, d, band, bit) && Propagate(next) && Search(next, limit, count, control))
+      return true;
+    // Not d: the other candidates of the cell are what is left.
+    s.digit[3 * d + band] &= ~bit;
+    if (!Propagate(s)) return false;
+    if (!(s.open[band] & bit)) return Search(s, limit, count, control);
+  }
+  return false;
+}
+
+int Engine9::Count(int limit, SearchControl* control) {
+  if (!loaded_) return 0;
+  int count = 0;
+  cancelled_ = false;
+  Search(root_, limit, count, control);
+  if (cancelled_) return SearchCancelled;
+  if (count > 0) solution_ = found_;
+  return count;
+}
+
+int Engine9::FindFirst(SearchControl* control) {
+  const int total = Count(2, control);
+  if (total != 2) return total;
+  // Several completions: fix the cells in column order, each to its smallest digit that still
+  // leaves a completion. The witness is a completion of the cells fixed so far, so its digit
+  // always does, and only smaller digits need a search.
+  std::vector<std::uint8_t>& witness = solution_;
+  State current = root_;
+  for (int x = 0; x < 9; ++x)
+    for (int y = 0; y < 9; ++y) {
+      const int b = y / 3;
+      const std::uint32_t bit = 1u << (9 * (y % 3) + x);
+      while (current.open[b] & bit) {
+        int d = 0;
+        while (!(current.digit[3 * d + b] & bit)) ++d;
+        if (d + 1 == witness[x * 9 + y]) {
+          Place(current, d, b, bit);
+          Propagate(current);
+          break;
+        }
+        State trial = current;
+        int count = 0;
+        if (Place(trial, d, b, bit) && Propagate(trial)) {
+          Search(trial, 1, count, control);
+          if (cancelled_) return SearchCancelled;
+        }
+        if (count == 1) {
+          witness = found_;
+          current = trial;
+          break;
+        }
+        // No completion with d here; the witness still is one, so this cannot fail.
+        current.digit[3 * d + b] &= ~bit;
+        if (!Propagate(current)) return 0;
+      }
+    }
+  Record(current, solution_);
+  return 1;
+}
+
+}  // namespace numquill

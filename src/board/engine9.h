@@ -1,0 +1,61 @@
+// A search engine for the 9x9 board with 3x3 boxes, the board most puzzles are for.
+//
+// It answers the same two questions as SearchEngine, with the same results, but keeps the board
+// as bit boards: for every digit and every band of three rows, a 27-bit mask of the cells where
+// the digit can still go (or stands). A digit's three rows in a band must take three different
+// boxes, so the few ways to place it in a band can be read from a table: one table lookup does
+// what takes hidden singles and locked candidates of rows and boxes elsewhere. Columns are checked
+// across the bands, naked singles by counting candidates per cell with a few bit operations.
+// Branching is on a cell with two candidates where there is one; a state is 228 bytes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "board/board.h"
+#include "board/host.h"
+
+namespace numquill {
+
+class Engine9 {
+ public:
+  // Takes the values and impossible marks of a 9x9 board with 3x3 boxes. Returns false when
+  // there is plainly no completion (a repeated digit is the caller's to rule out first).
+  bool Load(const Board& board);
+  // Completions, capped at `limit`; SearchCancelled when cancelled. Keeps the first one found.
+  int Count(int limit, SearchControl* control);
+  // 1 with the first completion in column order in Solution(), 0 when there is none, or
+  // SearchCancelled.
+  int FindFirst(SearchControl* control);
+  // Digit of every cell, column by column (cell i is column i / 9 + 1, row i % 9 + 1).
+  const std::vector<std::uint8_t>& Solution() const { return solution_; }
+
+ private:
+  struct State {
+    // Digit d (0..8), band b (rows 3b..3b+2) at 3 * d + b; bit 9 * r + c is row 3b + r, column c.
+    std::uint32_t digit[27];
+    // The masks as last worked through, so a pass only looks at what changed.
+    std::uint32_t seen[27];
+    // Per band, the cells whose digit is not yet settled.
+    std::uint32_t open[3];
+  };
+
+  // Settles a cell: digit d at bit `bit` of band b. False when d cannot go there.
+  static bool Place(State& s, int d, int b, std::uint32_t bit);
+  static bool Propagate(State& s);
+  // Restricts digit d in band b to the ways it can still be placed there, settling rows left
+  // with one cell, until nothing changes.
+  static bool UpdateBand(State& s, int d, int b);
+  static bool CheckColumns(State& s, int d);
+  // Completions of `s` (already propagated) up to `limit`, counted into `count`.
+  bool Search(const State& s, int limit, int& count, SearchControl* control);
+  void Record(const State& s, std::vector<std::uint8_t>& values) const;
+
+  State root_{};
+  bool loaded_ = false;
+  bool cancelled_ = false;
+  std::vector<std::uint8_t> found_ = std::vector<std::uint8_t>(81);
+  std::vector<std::uint8_t> solution_ = std::vector<std::uint8_t>(81);
+};
+
+}  // namespace numquill
