@@ -13,9 +13,7 @@ namespace {
 
 constexpr std::uint32_t kBand = 0x7FFFFFF;
 constexpr std::uint32_t kRow = 0x1FF;
-constexpr std::uint32_t kColumn = 0x40201;  // one column of a band
-constexpr std::uint32_t kBox = 0x1C0E07;    // the first box of a band
-constexpr std::uint32_t kMinirow = 0x7;     // three cells of a row inside one box
+constexpr std::uint32_t kMinirow = 0x7;  // three cells of a row inside one box
 
 // Bit k of a row's result: the row has a cell in box k.
 constexpr std::array<std::uint8_t, 512> kBoxesOfRow = [] {
@@ -58,58 +56,71 @@ constexpr std::uint32_t Fold(std::uint32_t m) {
   return (m | m >> 9 | m >> 18) & kRow;
 }
 
+// Every full row of the band that x has a cell in.
+constexpr std::uint32_t RowsOf(std::uint32_t x) {
+  return ((x & kRow) ? kRow : 0) | ((x & kRow << 9) ? kRow << 9 : 0) |
+         ((x & kRow << 18) ? kRow << 18 : 0);
+}
+
+// Whether some row of the band has two or more cells of x.
+constexpr bool TwoInARow(std::uint32_t x) {
+  const std::uint32_t r0 = x & kRow, r1 = (x >> 9) & kRow, r2 = x >> 18;
+  return (r0 & (r0 - 1)) | (r1 & (r1 - 1)) | (r2 & (r2 - 1));
+}
+
+// A band's cells in the given columns.
+constexpr std::uint32_t Spread(std::uint32_t columns) {
+  return columns | columns << 9 | columns << 18;
+}
+
 }  // namespace
 
 bool Engine9::Place(State& s, int d, int b, std::uint32_t bit) {
-  std::uint32_t* const digit = s.digit;
-  if (!(digit[3 * d + b] & bit)) return false;
-  const int pos = std::countr_zero(bit);
-  const int r = pos / 9, c = pos % 9;
-  s.open[b] &= ~bit;
+  std::uint32_t& m = s.digit[3 * d + b];
+  if (!(m & bit)) return false;
+  // The digit keeps only this cell of its row and the cell only this digit; the next pass
+  // settles the cell and takes what follows.
+  m = (m & ~RowsOf(bit)) | bit;
   for (int e = 0; e < 9; ++e)
-    if (e != d) digit[3 * e + b] &= ~bit;
-  digit[3 * d + b] &= ~((kRow << (9 * r)) | (kColumn << c) | (kBox << (3 * (c / 3)))) | bit;
-  for (int o = 0; o < 3; ++o)
-    if (o != b) digit[3 * d + o] &= ~(kColumn << c);
+    if (e != d) s.digit[3 * e + b] &= ~bit;
   return true;
 }
 
 bool Engine9::UpdateBand(State& s, int d, int b) {
   const int i = 3 * d + b;
+  std::uint32_t m = s.digit[i];
+  std::uint32_t singles;
   for (;;) {
-    std::uint32_t m = s.digit[i];
     const std::uint32_t shape =
         kBoxesOfRow[m & kRow] | kBoxesOfRow[(m >> 9) & kRow] << 3 | kBoxesOfRow[m >> 18] << 6;
-    m &= kPlacements[shape];
-    if (m == 0) return false;
-    s.digit[i] = m;
-    // Rows down to one cell that is not settled yet.
-    const std::uint32_t singles = (kSingle[m & kRow] | kSingle[(m >> 9) & kRow] << 9 |
-                                   static_cast<std::uint32_t>(kSingle[m >> 18]) << 18) &
-                                  s.open[b];
-    if (singles == 0) break;
-    for (std::uint32_t left = singles; left; left &= left - 1)
-      if (!Place(s, d, b, left & -left)) return false;
+    std::uint32_t next = m & kPlacements[shape];
+    if (next == 0) return false;
+    // Rows down to one cell: that cell's column is closed to the other rows.
+    const std::uint32_t r0 = kSingle[next & kRow], r1 = kSingle[(next >> 9) & kRow],
+                        r2 = kSingle[next >> 18];
+    if ((r0 & r1) | (r0 & r2) | (r1 & r2)) return false;
+    singles = r0 | r1 << 9 | r2 << 18;
+    next &= ~Spread(r0 | r1 | r2) | singles;
+    if (next == m) break;
+    m = next;
   }
-  s.seen[i] = s.digit[i];
+  s.seen[i] = m;
+  // The columns of the digit's settled cells are closed in the other bands, and newly settled
+  // cells lose every other digit.
+  const std::uint32_t closed = Spread(Fold(singles));
+  for (int o = 0; o < 3; ++o) s.digit[3 * d + o] &= ~closed;
+  const std::uint32_t settled = singles & s.open[b];
+  if (settled) {
+    s.open[b] &= ~settled;
+    for (int e = 0; e < 9; ++e) s.digit[3 * e + b] &= ~settled;
+  }
+  s.digit[i] = m;
   return true;
 }
 
-bool Engine9::CheckColumns(State& s, int d) {
-  const std::uint32_t c0 = Fold(s.digit[3 * d]), c1 = Fold(s.digit[3 * d + 1]),
-                      c2 = Fold(s.digit[3 * d + 2]);
-  if ((c0 | c1 | c2) != kRow) return false;
-  // A column the digit can take in one band only: if that band has one cell for it there, the
-  // digit goes there.
-  const std::uint32_t only[3] = {c0 & ~(c1 | c2), c1 & ~(c0 | c2), c2 & ~(c0 | c1)};
-  for (int b = 0; b < 3; ++b) {
-    for (std::uint32_t cols = only[b]; cols; cols &= cols - 1) {
-      const std::uint32_t cells = s.digit[3 * d + b] & (kColumn << std::countr_zero(cols));
-      if ((cells & (cells - 1)) == 0 && (cells & s.open[b]))
-        if (!Place(s, d, b, cells)) return false;
-    }
-  }
-  return true;
+bool Engine9::CoversColumns(const State& s, int d) {
+  // Hidden singles in columns are left to the search: finding them costs more than it saves.
+  return (Fold(s.digit[3 * d]) | Fold(s.digit[3 * d + 1]) | Fold(s.digit[3 * d + 2])) == kRow;
 }
 
 bool Engine9::Propagate(State& s) {
@@ -123,10 +134,11 @@ bool Engine9::Propagate(State& s) {
       changed = true;
       for (int b = 0; b < 3; ++b)
         if (s.digit[i + b] != s.seen[i + b] && !UpdateBand(s, d, b)) return false;
-      if (!CheckColumns(s, d)) return false;
+      if (!CoversColumns(s, d)) return false;
     }
     if (changed) continue;
-    // Naked singles: open cells with one candidate left.
+    // Naked singles: an open cell with one candidate left takes it, so the digit's row keeps
+    // only that cell.
     for (int b = 0; b < 3; ++b) {
       std::uint32_t one = 0, two = 0;
       for (int d = 0; d < 9; ++d) {
@@ -135,13 +147,16 @@ bool Engine9::Propagate(State& s) {
         one |= m;
       }
       if (s.open[b] & ~one) return false;
-      for (std::uint32_t singles = s.open[b] & ~two; singles; singles &= singles - 1) {
-        const std::uint32_t bit = singles & -singles;
-        // An earlier single of this pass may have taken the candidate.
-        int d = 0;
-        while (d < 9 && !(s.digit[3 * d + b] & bit)) ++d;
-        if (d == 9 || !Place(s, d, b, bit)) return false;
-        changed = true;
+      const std::uint32_t singles = s.open[b] & ~two;
+      if (!singles) continue;
+      for (int d = 0; d < 9; ++d) {
+        std::uint32_t& m = s.digit[3 * d + b];
+        const std::uint32_t mine = singles & m;
+        if (!mine) continue;
+        if (TwoInARow(mine)) return false;
+        const std::uint32_t before = m;
+        m = (m & ~RowsOf(mine)) | mine;
+        changed |= m != before;
       }
     }
     if (!changed) return true;
@@ -184,45 +199,45 @@ void Engine9::Record(const State& s, std::vector<std::uint8_t>& values) const {
       }
 }
 
-bool Engine9::Search(const State& root, int limit, int& count, SearchControl* control) {
-  if ((root.open[0] | root.open[1] | root.open[2]) == 0) {
-    if (count++ == 0) Record(root, found_);
-    return count >= limit;
-  }
-  // A cell with two candidates if there is one, else one with the fewest.
-  int band = -1;
-  std::uint32_t bit = 0;
-  for (int b = 0; b < 3 && !bit; ++b) {
-    std::uint32_t one = 0, two = 0, three = 0;
-    for (int d = 0; d < 9; ++d) {
-      const std::uint32_t m = root.digit[3 * d + b];
-      three |= two & m;
-      two |= one & m;
-      one |= m;
+bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
+  for (;;) {
+    if ((s.open[0] | s.open[1] | s.open[2]) == 0) {
+      if (count++ == 0) Record(s, found_);
+      return count >= limit;
     }
-    const std::uint32_t pairs = two & ~three & root.open[b];
-    if (pairs) {
-      band = b;
-      bit = pairs & -pairs;
-    }
-  }
-  if (!bit) {
-    int fewest = 10;
-    for (int b = 0; b < 3; ++b)
-      for (std::uint32_t open = root.open[b]; open; open &= open - 1) {
-        const std::uint32_t cell = open & -open;
-        int n = 0;
-        for (int d = 0; d < 9; ++d) n += (root.digit[3 * d + b] & cell) != 0;
-        if (n < fewest) {
-          fewest = n;
-          band = b;
-          bit = cell;
-        }
+    // A cell with two candidates if there is one, else one with the fewest.
+    int band = -1;
+    std::uint32_t bit = 0;
+    for (int b = 0; b < 3 && !bit; ++b) {
+      std::uint32_t one = 0, two = 0, three = 0;
+      for (int d = 0; d < 9; ++d) {
+        const std::uint32_t m = s.digit[3 * d + b];
+        three |= two & m;
+        two |= one & m;
+        one |= m;
       }
-  }
-  State s = root;
-  for (int d = 0; d < 9; ++d) {
-    if (!(s.digit[3 * d + band] & bit)) continue;
+      const std::uint32_t pairs = two & ~three & s.open[b];
+      if (pairs) {
+        band = b;
+        bit = pairs & -pairs;
+      }
+    }
+    if (!bit) {
+      int fewest = 10;
+      for (int b = 0; b < 3; ++b)
+        for (std::uint32_t open = s.open[b]; open; open &= open - 1) {
+          const std::uint32_t cell = open & -open;
+          int n = 0;
+          for (int d = 0; d < 9; ++d) n += (s.digit[3 * d + b] & cell) != 0;
+          if (n < fewest) {
+            fewest = n;
+            band = b;
+            bit = cell;
+          }
+        }
+    }
+    int d = 0;
+    while (!(s.digit[3 * d + band] & bit)) ++d;
     if (control) {
       control->trials.fetch_add(1, std::memory_order_relaxed);
       if (control->cancel.load(std::memory_order_relaxed)) {
@@ -242,19 +257,18 @@ bool Engine9::Search(const State& root, int limit, int& count, SearchControl* co
     State next = s;
     if (Place(next, d, band, bit) && Propagate(next) && Search(next, limit, count, control))
       return true;
-    // Not d: the other candidates of the cell are what is left.
+    // Not d: what is left is the board without d in that cell.
     s.digit[3 * d + band] &= ~bit;
     if (!Propagate(s)) return false;
-    if (!(s.open[band] & bit)) return Search(s, limit, count, control);
   }
-  return false;
 }
 
 int Engine9::Count(int limit, SearchControl* control) {
   if (!loaded_) return 0;
   int count = 0;
   cancelled_ = false;
-  Search(root_, limit, count, control);
+  State s = root_;
+  Search(s, limit, count, control);
   if (cancelled_) return SearchCancelled;
   if (count > 0) solution_ = found_;
   return count;
@@ -283,7 +297,8 @@ int Engine9::FindFirst(SearchControl* control) {
         State trial = current;
         int count = 0;
         if (Place(trial, d, b, bit) && Propagate(trial)) {
-          Search(trial, 1, count, control);
+          State search = trial;
+          Search(search, 1, count, control);
           if (cancelled_) return SearchCancelled;
         }
         if (count == 1) {

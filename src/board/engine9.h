@@ -46,9 +46,11 @@ class Engine9 {
   // Restricts digit d in band b to the ways it can still be placed there, settling rows left
   // with one cell, until nothing changes.
   static bool UpdateBand(State& s, int d, int b);
-  static bool CheckColumns(State& s, int d);
-  // Completions of `s` (already propagated) up to `limit`, counted into `count`.
-  bool Search(const State& s, int limit, int& count, SearchControl* control);
+  // Whether digit d can still go in every column.
+  static bool CoversColumns(const State& s, int d);
+  // Completions of `s` (already propagated) up to `limit`, counted into `count`; true when the
+  // search is to stop. Uses `s` up.
+  bool Search(State& s, int limit, int& count, SearchControl* control);
   void Record(const State& s, std::vector<std::uint8_t>& values) const;
 
   State root_{};
