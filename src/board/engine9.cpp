@@ -7,6 +7,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace numquill {
 
 namespace {
@@ -15,12 +19,15 @@ constexpr std::uint32_t kBand = 0x7FFFFFF;
 constexpr std::uint32_t kRow = 0x1FF;
 constexpr std::uint32_t kMinirow = 0x7;  // three cells of a row inside one box
 
-// Bit k of a row's result: the row has a cell in box k.
-constexpr std::array<std::uint8_t, 512> kBoxesOfRow = [] {
-  std::array<std::uint8_t, 512> t{};
-  for (int x = 0; x < 512; ++x)
+// Per row of a band (9 bits): bit k (0..2) says the row has a cell in box k; bits 3..11 are
+// the row's cell when it has exactly one.
+constexpr std::array<std::uint16_t, 512> kRowInfo = [] {
+  std::array<std::uint16_t, 512> t{};
+  for (int x = 0; x < 512; ++x) {
     for (int k = 0; k < 3; ++k)
-      if (x & (kMinirow << (3 * k))) t[x] |= static_cast<std::uint8_t>(1 << k);
+      if (x & (kMinirow << (3 * k))) t[x] |= static_cast<std::uint16_t>(1 << k);
+    if (x != 0 && (x & (x - 1)) == 0) t[x] |= static_cast<std::uint16_t>(x << 3);
+  }
   return t;
 }();
 
@@ -40,14 +47,6 @@ constexpr std::array<std::uint32_t, 512> kPlacements = [] {
       }
       if (fits) t[m] |= cells;
     }
-  return t;
-}();
-
-// A row's cells when it has exactly one, else 0.
-constexpr std::array<std::uint16_t, 512> kSingle = [] {
-  std::array<std::uint16_t, 512> t{};
-  for (int x = 1; x < 512; ++x)
-    if ((x & (x - 1)) == 0) t[x] = static_cast<std::uint16_t>(x);
   return t;
 }();
 
@@ -89,27 +88,31 @@ bool Engine9::Place(State& s, int d, int b, std::uint32_t bit) {
 bool Engine9::UpdateBand(State& s, int d, int b) {
   const int i = 3 * d + b;
   std::uint32_t m = s.digit[i];
-  std::uint32_t singles;
+  std::uint32_t a0 = kRowInfo[m & kRow], a1 = kRowInfo[(m >> 9) & kRow], a2 = kRowInfo[m >> 18];
+  std::uint32_t r0, r1, r2;
   for (;;) {
-    const std::uint32_t shape =
-        kBoxesOfRow[m & kRow] | kBoxesOfRow[(m >> 9) & kRow] << 3 | kBoxesOfRow[m >> 18] << 6;
-    std::uint32_t next = m & kPlacements[shape];
+    const std::uint32_t next = m & kPlacements[(a0 & 7) | (a1 & 7) << 3 | (a2 & 7) << 6];
     if (next == 0) return false;
+    if (next != m) {
+      m = next;
+      a0 = kRowInfo[m & kRow], a1 = kRowInfo[(m >> 9) & kRow], a2 = kRowInfo[m >> 18];
+    }
     // Rows down to one cell: that cell's column is closed to the other rows.
-    const std::uint32_t r0 = kSingle[next & kRow], r1 = kSingle[(next >> 9) & kRow],
-                        r2 = kSingle[next >> 18];
+    r0 = a0 >> 3, r1 = a1 >> 3, r2 = a2 >> 3;
     if ((r0 & r1) | (r0 & r2) | (r1 & r2)) return false;
-    singles = r0 | r1 << 9 | r2 << 18;
-    next &= ~Spread(r0 | r1 | r2) | singles;
-    if (next == m) break;
-    m = next;
+    const std::uint32_t keep = m & (~Spread(r0 | r1 | r2) | r0 | r1 << 9 | r2 << 18);
+    if (keep == m) break;
+    m = keep;
+    a0 = kRowInfo[m & kRow], a1 = kRowInfo[(m >> 9) & kRow], a2 = kRowInfo[m >> 18];
   }
   s.seen[i] = m;
   // The columns of the digit's settled cells are closed in the other bands, and newly settled
   // cells lose every other digit.
-  const std::uint32_t closed = Spread(Fold(singles));
-  for (int o = 0; o < 3; ++o) s.digit[3 * d + o] &= ~closed;
-  const std::uint32_t settled = singles & s.open[b];
+  const std::uint32_t closed = Spread(r0 | r1 | r2);
+  s.digit[3 * d] &= ~closed;
+  s.digit[3 * d + 1] &= ~closed;
+  s.digit[3 * d + 2] &= ~closed;
+  const std::uint32_t settled = (r0 | r1 << 9 | r2 << 18) & s.open[b];
   if (settled) {
     s.open[b] &= ~settled;
     for (int e = 0; e < 9; ++e) s.digit[3 * e + b] &= ~settled;
@@ -123,20 +126,38 @@ bool Engine9::CoversColumns(const State& s, int d) {
   return (Fold(s.digit[3 * d]) | Fold(s.digit[3 * d + 1]) | Fold(s.digit[3 * d + 2])) == kRow;
 }
 
+// The digit-band masks that differ from what was last worked through, one bit each.
+std::uint32_t Engine9::Changed(const State& s) {
+#if defined(__SSE2__)
+  std::uint32_t same = 0;
+  for (int k = 0; k < 7; ++k) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.digit + 4 * k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.seen + 4 * k));
+    same |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))))
+            << (4 * k);
+  }
+  return ~same & kBand;
+#else
+  std::uint32_t changed = 0;
+  for (int i = 0; i < 27; ++i) changed |= static_cast<std::uint32_t>(s.digit[i] != s.seen[i]) << i;
+  return changed;
+#endif
+}
+
 bool Engine9::Propagate(State& s) {
   for (;;) {
-    bool changed = false;
-    for (int d = 0; d < 9; ++d) {
-      const int i = 3 * d;
-      if (s.digit[i] == s.seen[i] && s.digit[i + 1] == s.seen[i + 1] &&
-          s.digit[i + 2] == s.seen[i + 2])
-        continue;
-      changed = true;
-      for (int b = 0; b < 3; ++b)
-        if (s.digit[i + b] != s.seen[i + b] && !UpdateBand(s, d, b)) return false;
-      if (!CoversColumns(s, d)) return false;
+    std::uint32_t dirty = Changed(s);
+    if (dirty) {
+      while (dirty) {
+        const int d = std::countr_zero(dirty) / 3, i = 3 * d;
+        for (int b = 0; b < 3; ++b)
+          if (s.digit[i + b] != s.seen[i + b] && !UpdateBand(s, d, b)) return false;
+        if (!CoversColumns(s, d)) return false;
+        dirty &= ~(std::uint32_t{7} << i);
+      }
+      continue;
     }
-    if (changed) continue;
+    bool changed = false;
     // Naked singles: an open cell with one candidate left takes it, so the digit's row keeps
     // only that cell.
     for (int b = 0; b < 3; ++b) {
@@ -170,6 +191,7 @@ bool Engine9::Load(const Board& board) {
     s.digit[i] = kBand;
     s.seen[i] = ~0u;  // no mask has this value: the first pass looks at everything
   }
+  s.digit[27] = s.seen[27] = 0;
   for (int b = 0; b < 3; ++b) s.open[b] = kBand;
   loaded_ = false;
   // Marks first: placing a digit only takes candidates away, so the order does not matter.

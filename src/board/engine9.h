@@ -6,7 +6,7 @@
 // boxes, so the few ways to place it in a band can be read from a table: one table lookup does
 // what takes hidden singles and locked candidates of rows and boxes elsewhere. Columns are checked
 // across the bands, naked singles by counting candidates per cell with a few bit operations.
-// Branching is on a cell with two candidates where there is one; a state is 228 bytes.
+// Branching is on a cell with two candidates where there is one; a state is 236 bytes.
 #pragma once
 
 #include <cstdint>
@@ -33,15 +33,17 @@ class Engine9 {
  private:
   struct State {
     // Digit d (0..8), band b (rows 3b..3b+2) at 3 * d + b; bit 9 * r + c is row 3b + r, column c.
-    std::uint32_t digit[27];
+    // One spare entry, always 0, so the masks compare four at a time.
+    std::uint32_t digit[28];
     // The masks as last worked through, so a pass only looks at what changed.
-    std::uint32_t seen[27];
+    std::uint32_t seen[28];
     // Per band, the cells whose digit is not yet settled.
     std::uint32_t open[3];
   };
 
   // Settles a cell: digit d at bit `bit` of band b. False when d cannot go there.
   static bool Place(State& s, int d, int b, std::uint32_t bit);
+  static std::uint32_t Changed(const State& s);
   static bool Propagate(State& s);
   // Restricts digit d in band b to the ways it can still be placed there, settling rows left
   // with one cell, until nothing changes.
