@@ -1,5 +1,7 @@
 #include "board/engine.h"
 
+#include "board/satsearch.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -7,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+
+#include "board/satsearch.h"
 
 namespace numquill {
 
@@ -77,6 +81,8 @@ const Shape& GetShape(int boxWidth, int boxHeight) {
   }();
   return *shapes[(boxWidth - 2) * 4 + (boxHeight - 2)];
 }
+
+SearchEngine::~SearchEngine() = default;
 
 SearchEngine::SearchEngine(const Shape& shape)
     : shape_(shape),
@@ -485,6 +491,27 @@ int SearchEngine::Count(int limit, SearchControl* control) {
   return Solve(root_, limit, control);
 }
 
+bool SearchEngine::IsCompletion(const State& s, const std::vector<std::uint8_t>& values) const {
+  const int n = shape_.n;
+  for (int i = 0; i < shape_.cells; ++i)
+    if (s.value[i] != 0 ? values[i] != s.value[i] : !(s.cand[i] & DigitBit(values[i])))
+      return false;
+  for (int u = 0; u < 3 * n; ++u) {
+    std::uint32_t seen = 0;
+    for (int k = 0; k < n; ++k) seen |= DigitBit(values[shape_.units[u * n + k]]);
+    if (seen != shape_.full) return false;
+  }
+  return true;
+}
+
+int SearchEngine::AskSat(const State& s, long long conflicts, SearchControl* control) {
+  if (!sat_) sat_ = std::make_unique<SatSearch>(shape_);
+  const int found = sat_->Solve(s.value, s.cand, conflicts, control, found_);
+  // A completion is cheap to check; one that does not check out is no answer.
+  if (found == 1 && !IsCompletion(s, found_)) return SearchOverBudget;
+  return found == SatSearch::OverBudget ? SearchOverBudget : found;
+}
+
 int SearchEngine::FindFirst(SearchControl* control) {
   if (!loaded_) return 0;
   const int total = Solve(root_, 2, control);
@@ -511,7 +538,9 @@ int SearchEngine::FindFirst(SearchControl* control) {
         // Two searches take turns with growing budgets. The one in cell order finds the first
         // completion of this branch, which is then the answer; the most-constrained-first one
         // is often quicker to find some completion, which becomes the witness.
-        int found = SearchOverBudget;
+        // A learning search as well: some of these questions need millions of trials to
+        // settle by backtracking, and a thousand conflicts with learnt clauses.
+        int found = satFromStart_ ? AskSat(trial_, -1, control) : SearchOverBudget;
         for (long long budget = 256; found == SearchOverBudget; budget *= 4) {
           lexOrder_ = true;
           found = Search(trial_, 1, control, budget);
@@ -524,6 +553,7 @@ int SearchEngine::FindFirst(SearchControl* control) {
           randomize_ = true;
           found = Search(trial_, 1, control, budget);
           randomize_ = false;
+          if (found == SearchOverBudget) found = AskSat(trial_, budget / 8, control);
         }
         if (found == SearchCancelled) return found;
         if (found == 1) {

@@ -38,6 +38,8 @@ struct Shape {
 
 const Shape& GetShape(int boxWidth, int boxHeight);
 
+class SatSearch;
+
 class SearchEngine {
  public:
   explicit SearchEngine(const Shape& shape);
@@ -54,6 +56,10 @@ class SearchEngine {
   // Probing from the first trial of every search on, not only once a search proves hard. It must
   // change no result; tests use it to show that.
   void ProbeFromStart(bool on) { probeFromStart_ = on; }
+  // Find mode asks the learning search first, unbounded, whether a completion remains. It must
+  // change no result; tests use it to show that.
+  void LearnFromStart(bool on) { satFromStart_ = on; }
+  ~SearchEngine();
 
  private:
   // Candidates and digits of every cell, and for every unit and digit the positions where the
@@ -102,6 +108,12 @@ class SearchEngine {
   int Solve(const State& root, int limit, SearchControl* control);
   int PickDigit(std::uint32_t remaining);
   void Publish(const State& s, SearchControl& control) const;
+  bool IsCompletion(const State& s, const std::vector<std::uint8_t>& values) const;
+  // Whether `s` has a completion, by the learning search: 1 (kept in found_), 0, SearchOverBudget
+  // after `conflicts` conflicts (-1: none), or SearchCancelled.
+  int AskSat(const State& s, long long conflicts, SearchControl* control);
+  std::unique_ptr<SatSearch> sat_;
+  bool satFromStart_ = false;
 
   const Shape& shape_;
   bool loaded_ = false;

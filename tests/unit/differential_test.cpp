@@ -6,6 +6,7 @@
 
 #include "board/engine.h"
 #include "board/engine9.h"
+#include "board/satsearch.h"
 #include "board/solver.h"
 #include "literal.h"
 #include "test_util.h"
@@ -149,9 +150,10 @@ TEST_P(Differential, EngineMatchesLiteralSolversOnRandomBoards) {
   EXPECT_GT(tally.countCompared, tally.boards / 3);
 }
 
-// Probing rules candidates out and picks branches; neither may change what a search answers.
-// Without the literal solvers in the loop this also reaches sparse boards.
-TEST_P(Differential, ProbingChangesNoResult) {
+// Probing rules candidates out and picks branches, and the learning search answers whether a
+// completion remains; none of it may change what a search answers. Without the literal solvers
+// in the loop this also reaches sparse boards.
+TEST_P(Differential, ProbingAndLearningChangeNoResult) {
   const Shape s = GetParam();
   const int n = s.w * s.h;
   const int boards = n <= 9 ? 200 : n <= 16 ? 60 : 16;
@@ -168,15 +170,68 @@ TEST_P(Differential, ProbingChangesNoResult) {
     auto plain = std::make_unique<SearchEngine>(GetShape(s.w, s.h));
     auto probing = std::make_unique<SearchEngine>(GetShape(s.w, s.h));
     probing->ProbeFromStart(true);
+    auto learning = std::make_unique<SearchEngine>(GetShape(s.w, s.h));
+    learning->LearnFromStart(true);
     const bool loaded = plain->Load(b);
     ASSERT_EQ(probing->Load(b), loaded) << label;
+    ASSERT_EQ(learning->Load(b), loaded) << label;
     if (!loaded) continue;
     ASSERT_EQ(probing->Count(2, nullptr), plain->Count(2, nullptr)) << label;
-    ASSERT_EQ(probing->FindFirst(nullptr), plain->FindFirst(nullptr)) << label;
+    const int found = plain->FindFirst(nullptr);
+    ASSERT_EQ(probing->FindFirst(nullptr), found) << label;
     ASSERT_EQ(probing->Solution(), plain->Solution()) << label;
+    ASSERT_EQ(learning->FindFirst(nullptr), found) << label;
+    ASSERT_EQ(learning->Solution(), plain->Solution()) << label;
     ++compared;
   }
   EXPECT_GT(compared, boards / 2);
+}
+
+// The learning search against the engine on whether a completion exists, on boards built by
+// placing random candidates: many have none, often for reasons far from the last placement.
+TEST_P(Differential, LearningSearchAgreesOnWhetherACompletionExists) {
+  const Shape s = GetParam();
+  const int n = s.w * s.h;
+  std::mt19937 rng(static_cast<unsigned>(3000 * s.w + s.h));
+  const auto& shape = GetShape(s.w, s.h);
+  SearchEngine engine(shape);
+  SatSearch sat(shape);
+  int none = 0, some = 0;
+  for (int i = 0; i < (n <= 16 ? 150 : 80); ++i) {
+    Board b = Empty(s.w, s.h);
+    PlaceRandomCandidates(b, n * n / 3 + static_cast<int>(rng() % (n * n / 3)), rng);
+    if (i % 2 == 0) MarkRandomly(b, static_cast<int>(rng() % (3 * n)), rng);
+    if (b.IsFull() || b.HasRepeatedDigit()) continue;
+    std::vector<std::uint8_t> value(shape.cells);
+    std::vector<std::uint32_t> cand(shape.cells);
+    for (int x = 1; x <= n; ++x)
+      for (int y = 1; y <= n; ++y) {
+        const TCell& c = b.Cells[x][y];
+        value[(x - 1) * n + y - 1] = c.Value;
+        cand[(x - 1) * n + y - 1] = c.Value ? 0 : c.Possible.Bits() & ~c.Impossible.Bits();
+      }
+    const int expected = engine.Load(b) ? engine.Count(1, nullptr) : 0;
+    std::vector<std::uint8_t> solution;
+    const std::string label = std::to_string(s.w) + "x" + std::to_string(s.h) + " #" +
+                              std::to_string(i) + " " + test::Rows(b);
+    ASSERT_EQ(sat.Solve(value.data(), cand.data(), -1, nullptr, solution), expected) << label;
+    if (expected == 1) {
+      Board solved = b;
+      for (int x = 1; x <= n; ++x)
+        for (int y = 1; y <= n; ++y) solved.Cells[x][y].Value = solution[(x - 1) * n + y - 1];
+      ASSERT_TRUE(solved.IsFull() && !solved.HasRepeatedDigit()) << label;
+      for (int x = 1; x <= n; ++x)
+        for (int y = 1; y <= n; ++y) {
+          const TCell& c = b.Cells[x][y];
+          ASSERT_TRUE(c.Value ? solved.Cells[x][y].Value == c.Value
+                              : !c.Impossible[solved.Cells[x][y].Value])
+              << label;
+        }
+    }
+    (expected ? some : none)++;
+  }
+  EXPECT_GT(none, 5);
+  EXPECT_GT(some, 5);
 }
 
 // The 9x9 engine against the general one, from full boards down to nearly empty ones, where the

@@ -1,0 +1,317 @@
+#include "board/satsearch.h"
+
+#include <bit>
+
+namespace numquill {
+
+namespace {
+
+// The Luby sequence 1 1 2 1 1 2 4 1 1 2 ..., element x (from 0).
+long long Luby(long long x) {
+  long long size = 1, seq = 0;
+  while (size < x + 1) {
+    ++seq;
+    size = 2 * size + 1;
+  }
+  while (size - 1 != x) {
+    size = (size - 1) >> 1;
+    --seq;
+    x %= size;
+  }
+  return 1LL << seq;
+}
+
+}  // namespace
+
+bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
+  const int cells = shape_.cells, n = shape_.n;
+  vars_ = 0;
+  varOf_.assign(static_cast<std::size_t>(cells) * 32, -1);
+  varCell_.clear();
+  varDigit_.clear();
+  for (int i = 0; i < cells; ++i) {
+    if (value[i] != 0) continue;
+    if (cand[i] == 0) return false;
+    for (std::uint32_t m = cand[i]; m; m &= m - 1) {
+      const int d = std::countr_zero(m);
+      varOf_[i * 32 + d] = vars_++;
+      varCell_.push_back(static_cast<std::int16_t>(i));
+      varDigit_.push_back(static_cast<std::int8_t>(d));
+    }
+  }
+  assign_.assign(vars_, -1);
+  phase_.assign(vars_, 1);  // a placement first: it propagates far more than a removal
+  level_.assign(vars_, 0);
+  reasonClause_.assign(vars_, -1);
+  reasonLit_.assign(vars_, -1);
+  activity_.assign(vars_, 0);
+  seen_.assign(vars_, 0);
+  bump_ = 1;
+  trail_.clear();
+  trailLim_.clear();
+  qhead_ = 0;
+  clauses_.clear();
+  lits_.clear();
+  watches_.assign(2 * static_cast<std::size_t>(vars_), {});
+  heap_.clear();
+  heapPos_.assign(vars_, -1);
+  for (int v = 0; v < vars_; ++v) HeapInsert(v);
+
+  std::vector<int> lits;
+  for (int i = 0; i < cells; ++i) {
+    if (value[i] != 0) continue;
+    lits.clear();
+    for (std::uint32_t m = cand[i]; m; m &= m - 1)
+      lits.push_back(2 * varOf_[i * 32 + std::countr_zero(m)]);
+    if (AddClause(lits, false) == -2) return false;
+  }
+  for (int u = 0; u < 3 * n; ++u) {
+    const std::int16_t* unit = &shape_.units[static_cast<std::size_t>(u) * n];
+    std::uint32_t placed = 0;
+    for (int k = 0; k < n; ++k) placed |= std::uint32_t{1} << value[unit[k]];
+    for (int d = 1; d <= n; ++d) {
+      if (placed >> d & 1) continue;
+      lits.clear();
+      for (int k = 0; k < n; ++k)
+        if (varOf_[unit[k] * 32 + d] >= 0) lits.push_back(2 * varOf_[unit[k] * 32 + d]);
+      if (AddClause(lits, false) == -2) return false;
+    }
+  }
+  return true;
+}
+
+// Returns the clause's index, -1 for a unit clause (enqueued), -2 when it cannot hold.
+int SatSearch::AddClause(const std::vector<int>& lits, bool learnt) {
+  if (lits.empty()) return -2;
+  if (lits.size() == 1 && !learnt) {
+    const int v = Value(lits[0]);
+    if (v == 0) return -2;
+    if (v < 0) Enqueue(lits[0], -1, -1);
+    return -1;
+  }
+  const int index = static_cast<int>(clauses_.size());
+  clauses_.push_back({static_cast<int>(lits_.size()), static_cast<int>(lits.size())});
+  lits_.insert(lits_.end(), lits.begin(), lits.end());
+  watches_[lits[0]].push_back(index);
+  watches_[lits[1]].push_back(index);
+  return index;
+}
+
+void SatSearch::Enqueue(int lit, int reasonClause, int reasonLit) {
+  const int v = Var(lit);
+  assign_[v] = static_cast<std::int8_t>((lit & 1) ^ 1);
+  level_[v] = static_cast<int>(trailLim_.size());
+  reasonClause_[v] = reasonClause;
+  reasonLit_[v] = reasonLit;
+  trail_.push_back(lit);
+}
+
+bool SatSearch::Propagate() {
+  while (qhead_ < static_cast<int>(trail_.size())) {
+    const int p = trail_[qhead_++];
+    if (!(p & 1)) {
+      // A placement: no other digit in the cell, no same digit in a peer.
+      const int v = Var(p), cell = varCell_[v], d = varDigit_[v];
+      auto rule_out = [&](int w) {
+        if (w < 0 || w == v) return true;
+        if (assign_[w] == 1) {
+          conflict_.assign({Neg(p), 2 * w + 1});
+          return false;
+        }
+        if (assign_[w] < 0) Enqueue(2 * w + 1, -1, p);
+        return true;
+      };
+      for (int e = 1; e <= shape_.n; ++e)
+        if (!rule_out(varOf_[cell * 32 + e])) return false;
+      const std::int16_t* peer = &shape_.peers[static_cast<std::size_t>(cell) * shape_.peerCount];
+      for (int k = 0; k < shape_.peerCount; ++k)
+        if (!rule_out(varOf_[peer[k] * 32 + d])) return false;
+    }
+    const int falseLit = Neg(p);
+    std::vector<int>& ws = watches_[falseLit];
+    std::size_t keep = 0, i = 0;
+    bool ok = true;
+    while (i < ws.size()) {
+      const int c = ws[i++];
+      int* lits = &lits_[clauses_[c].start];
+      const int size = clauses_[c].size;
+      if (lits[0] == falseLit) std::swap(lits[0], lits[1]);
+      if (Value(lits[0]) == 1) {
+        ws[keep++] = c;
+        continue;
+      }
+      bool moved = false;
+      for (int k = 2; k < size; ++k) {
+        if (Value(lits[k]) != 0) {
+          std::swap(lits[1], lits[k]);
+          watches_[lits[1]].push_back(c);
+          moved = true;
+          break;
+        }
+      }
+      if (moved) continue;
+      ws[keep++] = c;
+      if (Value(lits[0]) == 0) {
+        conflict_.assign(lits, lits + size);
+        while (i < ws.size()) ws[keep++] = ws[i++];
+        ok = false;
+        break;
+      }
+      Enqueue(lits[0], c, -1);
+    }
+    ws.resize(keep);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void SatSearch::Analyze(std::vector<int>& learnt, int& backLevel) {
+  learnt.assign(1, -1);
+  const int current = static_cast<int>(trailLim_.size());
+  int pathCount = 0, p = -1;
+  int index = static_cast<int>(trail_.size()) - 1;
+  std::vector<int> reason = conflict_;
+  for (;;) {
+    for (const int q : reason) {
+      const int v = Var(q);
+      if ((p >= 0 && v == Var(p)) || seen_[v] || level_[v] == 0) continue;
+      seen_[v] = 1;
+      Bump(v);
+      if (level_[v] >= current)
+        ++pathCount;
+      else
+        learnt.push_back(q);
+    }
+    while (!seen_[Var(trail_[index])]) --index;
+    p = trail_[index--];
+    seen_[Var(p)] = 0;
+    if (--pathCount == 0) break;
+    const int v = Var(p);
+    if (reasonClause_[v] >= 0) {
+      const Clause& c = clauses_[reasonClause_[v]];
+      reason.assign(lits_.begin() + c.start, lits_.begin() + c.start + c.size);
+    } else {
+      reason.assign(1, Neg(reasonLit_[v]));
+    }
+  }
+  learnt[0] = Neg(p);
+  backLevel = 0;
+  for (std::size_t k = 1; k < learnt.size(); ++k) {
+    seen_[Var(learnt[k])] = 0;
+    if (level_[Var(learnt[k])] > backLevel) {
+      backLevel = level_[Var(learnt[k])];
+      std::swap(learnt[1], learnt[k]);
+    }
+  }
+}
+
+void SatSearch::Backtrack(int level) {
+  if (static_cast<int>(trailLim_.size()) <= level) return;
+  for (int k = static_cast<int>(trail_.size()) - 1; k >= trailLim_[level]; --k) {
+    const int v = Var(trail_[k]);
+    phase_[v] = assign_[v];
+    assign_[v] = -1;
+    if (heapPos_[v] < 0) HeapInsert(v);
+  }
+  trail_.resize(trailLim_[level]);
+  trailLim_.resize(level);
+  qhead_ = static_cast<int>(trail_.size());
+}
+
+void SatSearch::Bump(int v) {
+  if ((activity_[v] += bump_) > 1e100) {
+    for (double& a : activity_) a *= 1e-100;
+    bump_ *= 1e-100;
+  }
+  if (heapPos_[v] >= 0) HeapUp(heapPos_[v]);
+}
+
+void SatSearch::HeapInsert(int v) {
+  heapPos_[v] = static_cast<int>(heap_.size());
+  heap_.push_back(v);
+  HeapUp(heapPos_[v]);
+}
+
+void SatSearch::HeapUp(int pos) {
+  const int v = heap_[pos];
+  while (pos > 0) {
+    const int parent = (pos - 1) / 2;
+    if (activity_[heap_[parent]] >= activity_[v]) break;
+    heap_[pos] = heap_[parent];
+    heapPos_[heap_[pos]] = pos;
+    pos = parent;
+  }
+  heap_[pos] = v;
+  heapPos_[v] = pos;
+}
+
+void SatSearch::HeapDown(int pos) {
+  const int v = heap_[pos], size = static_cast<int>(heap_.size());
+  for (;;) {
+    int child = 2 * pos + 1;
+    if (child >= size) break;
+    if (child + 1 < size && activity_[heap_[child + 1]] > activity_[heap_[child]]) ++child;
+    if (activity_[heap_[child]] <= activity_[v]) break;
+    heap_[pos] = heap_[child];
+    heapPos_[heap_[pos]] = pos;
+    pos = child;
+  }
+  heap_[pos] = v;
+  heapPos_[v] = pos;
+}
+
+int SatSearch::PickBranch() {
+  while (!heap_.empty()) {
+    const int v = heap_[0];
+    heapPos_[v] = -1;
+    heap_[0] = heap_.back();
+    heap_.pop_back();
+    if (!heap_.empty()) {
+      heapPos_[heap_[0]] = 0;
+      HeapDown(0);
+    }
+    if (assign_[v] < 0) return v;
+  }
+  return -1;
+}
+
+int SatSearch::Solve(const std::uint8_t* value, const std::uint32_t* cand, long long conflicts,
+                     SearchControl* control, std::vector<std::uint8_t>& solution) {
+  if (!Build(value, cand) || !Propagate()) return 0;
+  long long done = 0, restarts = 0, nextRestart = 100;
+  std::vector<int> learnt;
+  for (;;) {
+    if (!Propagate()) {
+      if (trailLim_.empty()) return 0;
+      ++done;
+      int backLevel = 0;
+      Analyze(learnt, backLevel);
+      Backtrack(backLevel);
+      if (learnt.size() == 1)
+        Enqueue(learnt[0], -1, -1);
+      else
+        Enqueue(learnt[0], AddClause(learnt, true), -1);
+      bump_ /= 0.95;
+      if (conflicts >= 0 && done >= conflicts) return OverBudget;
+      if (control) {
+        control->trials.fetch_add(1, std::memory_order_relaxed);
+        if (control->cancel.load(std::memory_order_relaxed)) return SearchCancelled;
+      }
+      if (done >= nextRestart) {
+        Backtrack(0);
+        nextRestart = done + 100 * Luby(++restarts);
+      }
+      continue;
+    }
+    const int v = PickBranch();
+    if (v < 0) break;
+    trailLim_.push_back(static_cast<int>(trail_.size()));
+    Enqueue(2 * v + (phase_[v] ? 0 : 1), -1, -1);
+  }
+  solution.assign(value, value + shape_.cells);
+  for (int v = 0; v < vars_; ++v)
+    if (assign_[v] == 1) solution[varCell_[v]] = static_cast<std::uint8_t>(varDigit_[v]);
+  return 1;
+}
+
+}  // namespace numquill

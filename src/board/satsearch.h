@@ -1,0 +1,74 @@
+// Whether a partly filled board has a completion, decided by conflict-driven clause learning.
+//
+// Some existence questions are beyond a backtracking search with any propagation of ours: a
+// sparse 16x16 board whose first columns are fixed can need millions of trials to show that one
+// more digit leaves no completion, while a learning solver needs a thousand conflicts. Each cell
+// and candidate is a variable; every cell and every unit needs each digit somewhere (clauses,
+// watched by two literals), and a true variable rules out its cell's other candidates and its
+// digit in the cell's peers directly (no clauses for those). What a conflict proves is learnt as
+// a clause (first unique implication point); branching follows the variables that took part in
+// recent conflicts, with restarts on the Luby sequence.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "board/engine.h"
+#include "board/host.h"
+
+namespace numquill {
+
+class SatSearch {
+ public:
+  explicit SatSearch(const Shape& shape) : shape_(shape) {}
+  static constexpr int OverBudget = -2;
+  // `value` and `cand` per cell in cell order (a cell with a value has no candidates; a value's
+  // digit must already be gone from its peers' candidates). Returns 1 with a completion in
+  // `solution`, 0 when there is none, OverBudget after `conflicts` conflicts, or SearchCancelled.
+  int Solve(const std::uint8_t* value, const std::uint32_t* cand, long long conflicts,
+            SearchControl* control, std::vector<std::uint8_t>& solution);
+
+ private:
+  static int Var(int lit) { return lit >> 1; }
+  static int Neg(int lit) { return lit ^ 1; }
+  // 1 true, 0 false, -1 unassigned.
+  int Value(int lit) const {
+    const int a = assign_[Var(lit)];
+    return a < 0 ? -1 : a ^ (lit & 1);
+  }
+  bool Build(const std::uint8_t* value, const std::uint32_t* cand);
+  int AddClause(const std::vector<int>& lits, bool learnt);
+  void Enqueue(int lit, int reasonClause, int reasonLit);
+  // False on a conflict, whose literals (all false) are left in conflict_.
+  bool Propagate();
+  void Analyze(std::vector<int>& learnt, int& backLevel);
+  void Backtrack(int level);
+  void Bump(int var);
+  int PickBranch();
+  void HeapInsert(int var);
+  void HeapUp(int pos);
+  void HeapDown(int pos);
+
+  const Shape& shape_;
+  int vars_ = 0;
+  std::vector<int> varOf_;  // cell * 32 + digit -> variable, or -1
+  std::vector<std::int16_t> varCell_;
+  std::vector<std::int8_t> varDigit_;
+  std::vector<std::int8_t> assign_, phase_;
+  std::vector<int> level_, reasonClause_, reasonLit_;
+  std::vector<int> trail_, trailLim_;
+  int qhead_ = 0;
+  struct Clause {
+    int start, size;
+  };
+  std::vector<Clause> clauses_;
+  std::vector<int> lits_;
+  std::vector<std::vector<int>> watches_;  // per literal: clauses watching it
+  std::vector<int> conflict_;
+  std::vector<double> activity_;
+  double bump_ = 1;
+  std::vector<int> heap_, heapPos_;
+  std::vector<std::uint8_t> seen_;
+};
+
+}  // namespace numquill
