@@ -553,7 +553,7 @@ int SearchEngine::FindFirst(SearchControl* control) {
           randomize_ = true;
           found = Search(trial_, 1, control, budget);
           randomize_ = false;
-          if (found == SearchOverBudget) found = AskSat(trial_, budget / 8, control);
+          if (found == SearchOverBudget) found = AskSat(trial_, budget, control);
         }
         if (found == SearchCancelled) return found;
         if (found == 1) {
