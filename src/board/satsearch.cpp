@@ -292,7 +292,10 @@ int SatSearch::Solve(const std::uint8_t* value, const std::uint32_t* cand, long 
       else
         Enqueue(learnt[0], AddClause(learnt, true), -1);
       bump_ /= 0.95;
-      if (conflicts >= 0 && done >= conflicts) return OverBudget;
+      // Learnt clauses are kept, not pruned: past about 16 MB of them the question goes back
+      // to the backtracking searches, which need no memory to go on.
+      if ((conflicts >= 0 && done >= conflicts) || lits_.size() > (std::size_t{1} << 22))
+        return OverBudget;
       if (control) {
         control->trials.fetch_add(1, std::memory_order_relaxed);
         if (control->cancel.load(std::memory_order_relaxed)) return SearchCancelled;
