@@ -1,14 +1,9 @@
 #include "board/engine.h"
 
-#include "board/satsearch.h"
-
-#include <algorithm>
 #include <array>
 #include <bit>
-#include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "board/satsearch.h"
 
@@ -453,13 +448,11 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
       frame.remaining &= ~DigitBit(d);
       // A search that has backtracked a good deal is on a hard board: probe from here on.
       if (++trials == 2 * static_cast<long long>(shape_.cells)) probing_ = true;
-      if (control) {
-        control->trials.fetch_add(1, std::memory_order_relaxed);
-        if (control->cancel.load(std::memory_order_relaxed)) return SearchCancelled;
-        if (control->wantSnapshot.load(std::memory_order_relaxed)) Publish(stack_[depth], *control);
-        if (control->throttleMicros)
-          std::this_thread::sleep_for(std::chrono::microseconds(control->throttleMicros));
-      }
+      const State& here = stack_[depth];
+      if (control && !control->Trial([&](std::vector<std::uint8_t>& digits) {
+            digits.assign(here.value, here.value + shape_.cells);
+          }))
+        return SearchCancelled;
       State& next = stack_[depth + 1];
       Copy(next, stack_[depth]);
       ResetQueues();
@@ -476,14 +469,6 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
       --depth;
     }
   }
-}
-
-void SearchEngine::Publish(const State& s, SearchControl& control) const {
-  {
-    const std::lock_guard<std::mutex> lock(control.snapshotMutex);
-    control.snapshot.assign(s.value, s.value + shape_.cells);
-  }
-  control.wantSnapshot.store(false, std::memory_order_relaxed);
 }
 
 int SearchEngine::Count(int limit, SearchControl* control) {
@@ -535,11 +520,10 @@ int SearchEngine::FindFirst(SearchControl* control) {
       }
       Copy(trial_, current_);
       if (Assign(trial_, cell, d) && Propagate(trial_)) {
-        // Two searches take turns with growing budgets. The one in cell order finds the first
+        // Three searches take turns with growing budgets. The one in cell order finds the first
         // completion of this branch, which is then the answer; the most-constrained-first one
-        // is often quicker to find some completion, which becomes the witness.
-        // A learning search as well: some of these questions need millions of trials to
-        // settle by backtracking, and a thousand conflicts with learnt clauses.
+        // is often quicker to find some completion, which becomes the witness; the learning one
+        // settles in a thousand conflicts what can take the other two millions of trials.
         int found = satFromStart_ ? AskSat(trial_, -1, control) : SearchOverBudget;
         for (long long budget = 256; found == SearchOverBudget; budget *= 4) {
           lexOrder_ = true;

@@ -107,7 +107,6 @@ class SearchEngine {
   int Search(const State& root, int limit, SearchControl* control, long long budget);
   int Solve(const State& root, int limit, SearchControl* control);
   int PickDigit(std::uint32_t remaining);
-  void Publish(const State& s, SearchControl& control) const;
   bool IsCompletion(const State& s, const std::vector<std::uint8_t>& values) const;
   // Whether `s` has a completion, by the learning search: 1 (kept in found_), 0, SearchOverBudget
   // after `conflicts` conflicts (-1: none), or SearchCancelled.

@@ -2,10 +2,6 @@
 
 #include <array>
 #include <bit>
-#include <chrono>
-#include <cstring>
-#include <mutex>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -260,21 +256,12 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
     }
     int d = 0;
     while (!(s.digit[3 * d + band] & bit)) ++d;
-    if (control) {
-      control->trials.fetch_add(1, std::memory_order_relaxed);
-      if (control->cancel.load(std::memory_order_relaxed)) {
-        cancelled_ = true;
-        return true;
-      }
-      if (control->wantSnapshot.load(std::memory_order_relaxed)) {
-        std::vector<std::uint8_t> values(81);
-        Record(s, values);
-        const std::lock_guard<std::mutex> lock(control->snapshotMutex);
-        control->snapshot = std::move(values);
-        control->wantSnapshot.store(false, std::memory_order_relaxed);
-      }
-      if (control->throttleMicros)
-        std::this_thread::sleep_for(std::chrono::microseconds(control->throttleMicros));
+    if (control && !control->Trial([&](std::vector<std::uint8_t>& digits) {
+          digits.assign(81, 0);
+          Record(s, digits);
+        })) {
+      cancelled_ = true;
+      return true;
     }
     State next = s;
     if (Place(next, d, band, bit) && Propagate(next) && Search(next, limit, count, control))

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace numquill {
@@ -29,6 +31,24 @@ struct SearchControl {
   std::vector<std::uint8_t> snapshot;
   // Microseconds of sleep per trial, so tests can make a search last.
   std::uint32_t throttleMicros = 0;
+
+  // What a search does between trials: counts the trial, hands over its digits when a snapshot
+  // is wanted (`fill` writes them into the vector it is given), sleeps when throttled. False
+  // when the search is to stop.
+  template <class Fill>
+  bool Trial(Fill&& fill) {
+    trials.fetch_add(1, std::memory_order_relaxed);
+    if (cancel.load(std::memory_order_relaxed)) return false;
+    if (wantSnapshot.load(std::memory_order_relaxed)) {
+      {
+        const std::lock_guard<std::mutex> lock(snapshotMutex);
+        fill(snapshot);
+      }
+      wantSnapshot.store(false, std::memory_order_relaxed);
+    }
+    if (throttleMicros) std::this_thread::sleep_for(std::chrono::microseconds(throttleMicros));
+    return true;
+  }
 };
 
 class SolveHost {

@@ -296,10 +296,8 @@ int SatSearch::Solve(const std::uint8_t* value, const std::uint32_t* cand, long 
       // to the backtracking searches, which need no memory to go on.
       if ((conflicts >= 0 && done >= conflicts) || lits_.size() > (std::size_t{1} << 22))
         return OverBudget;
-      if (control) {
-        control->trials.fetch_add(1, std::memory_order_relaxed);
-        if (control->cancel.load(std::memory_order_relaxed)) return SearchCancelled;
-      }
+      // The digits placed so far are no board to show: the snapshot is left as it was.
+      if (control && !control->Trial([](std::vector<std::uint8_t>&) {})) return SearchCancelled;
       if (done >= nextRestart) {
         Backtrack(0);
         nextRestart = done + 100 * Luby(++restarts);

@@ -119,7 +119,8 @@ void TakeSolution(Board& board, const std::vector<std::uint8_t>& solution) {
 }
 
 int SolveNine(Board& board, bool CheckUniqueness, SearchControl* control) {
-  Engine9 engine;
+  // Kept per thread, like the general engines below.
+  static thread_local Engine9 engine;
   if (!engine.Load(board)) return 0;
   if (CheckUniqueness) return engine.Count(2, control);
   const int result = engine.FindFirst(control);

@@ -208,7 +208,7 @@ TEST_P(Differential, LearningSearchAgreesOnWhetherACompletionExists) {
       for (int y = 1; y <= n; ++y) {
         const TCell& c = b.Cells[x][y];
         value[(x - 1) * n + y - 1] = c.Value;
-        cand[(x - 1) * n + y - 1] = c.Value ? 0 : c.Possible.Bits() & ~c.Impossible.Bits();
+        cand[(x - 1) * n + y - 1] = c.Value ? 0 : c.Possible.Bits() & FullMask(n);
       }
     const int expected = engine.Load(b) ? engine.Count(1, nullptr) : 0;
     std::vector<std::uint8_t> solution;
