@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -21,8 +20,6 @@
 #include "app/settings.h"
 #include "board/charset.h"
 #include "board/commands.h"
-#include "board/sdkformat.h"
-#include "board/solver.h"
 #include "board/textpuzzle.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/quickstart.h"
@@ -143,7 +140,7 @@ void TForm1::FormCloseQuery() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (searching_) {
+  if (Searching()) {
     // Stop the search first; the window closes once the command has unwound.
     searchControl_->cancel = true;
     closeAfterSearch_ = true;
@@ -290,7 +287,7 @@ void TForm1::PaintBuffer() {
   }
   canvas_->SetScale(scale);
   buffer_.fill(ToQColor(clBtnFace, view_->palette()));
-  const Board& shown = searching_ ? *searchBoard_ : board_;
+  const Board& shown = searchBoard_ ? *searchBoard_ : board_;
   ::numquill::FormPaint(*canvas_, shown, geometry_, *selCell_, highlights_);
 }
 
@@ -307,19 +304,7 @@ void TForm1::ShowCursor() {
 
 // ---- long searches ---------------------------------------------------------------------------
 
-// Swallows the user's input to the main window while a search runs; Esc there cancels.
-class SearchInputFilter : public QObject {
- public:
-  explicit SearchInputFilter(TForm1* form) : form_(form) {}
-  bool eventFilter(QObject* target, QEvent* event) override {
-    return form_->FilterDuringSearch(target, event);
-  }
-
- private:
-  TForm1* form_;
-};
-
-bool TForm1::FilterDuringSearch(QObject* target, QEvent* event) {
+bool TForm1::eventFilter(QObject* target, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -335,7 +320,8 @@ bool TForm1::FilterDuringSearch(QObject* target, QEvent* event) {
       return false;
   }
   auto* widget = qobject_cast<QWidget*>(target);
-  if (widget && progress_ && (widget == progress_ || progress_->isAncestorOf(widget))) return false;
+  if (widget && progress_ && (widget == progress_.get() || progress_->isAncestorOf(widget)))
+    return false;
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
     searchControl_->cancel = true;
   // Events for the progress box's own window object pass; everything else of ours is held.
@@ -363,16 +349,13 @@ int TForm1::RunSearch(const char* what, const std::function<int(SearchControl*)>
   control.throttleMicros = searchThrottleMicros;
   searchBoard_ = std::make_unique<Board>(board_);
   searchControl_ = &control;
-  searching_ = true;
-  SearchInputFilter filter(this);
-  qApp->installEventFilter(&filter);
+  qApp->installEventFilter(this);
 
+  // The worker's quit is queued, so it ends the loop below even when it comes before exec().
   QEventLoop loop;
-  std::atomic<bool> done{false};
   int result = 0;
   std::thread worker([&] {
     result = search(&control);
-    done = true;
     QMetaObject::invokeMethod(
         &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
   });
@@ -380,31 +363,27 @@ int TForm1::RunSearch(const char* what, const std::function<int(SearchControl*)>
   // At screen rate: show the search's board, and after a moment the progress box.
   QElapsedTimer clock;
   clock.start();
-  std::unique_ptr<SearchProgress> progress;
   QTimer tick;
   tick.setInterval(33);
   bool shownSnapshot = false;
   connect(&tick, &QTimer::timeout, this, [&] {
     shownSnapshot |= ShowSearchSnapshot(control);
     control.wantSnapshot = true;
-    if (!progress && clock.elapsed() >= ProgressDelayMs) {
-      progress = std::make_unique<SearchProgress>(QString::fromUtf8(what), this);
-      connect(progress.get(), &SearchProgress::Cancelled, this, [&] { control.cancel = true; });
-      progress_ = progress.get();
+    if (!progress_ && clock.elapsed() >= ProgressDelayMs) {
+      progress_ = std::make_unique<SearchProgress>(QString::fromUtf8(what), this);
+      connect(progress_.get(), &SearchProgress::Cancelled, this, [&] { control.cancel = true; });
       ++progressBoxesShown_;
-      progress->show();
+      progress_->show();
     }
-    if (progress) progress->Update(control.trials.load(), clock.elapsed() / 1000.0);
+    if (progress_) progress_->Update(control.trials.load(), clock.elapsed() / 1000.0);
   });
   tick.start();
-  if (!done) loop.exec();
+  loop.exec();
   worker.join();
 
   tick.stop();
-  qApp->removeEventFilter(&filter);
-  progress_ = nullptr;
-  progress.reset();
-  searching_ = false;
+  qApp->removeEventFilter(this);
+  progress_.reset();
   searchControl_ = nullptr;
   searchBoard_.reset();
   if (shownSnapshot) Repaint();  // back to the board itself
@@ -498,9 +477,7 @@ void TForm1::Load1Click() {
 
 void TForm1::OpenAtStart(const std::string& path) {
   openFileName_ = path;  // the open dialog offers it next
-  if (!ReadPuzzle(path)) return;
-  board_.FindPossibilities();
-  Repaint();
+  if (ReadPuzzle(path)) Repaint();
 }
 
 // ---- puzzles as text -------------------------------------------------------------------------
@@ -537,14 +514,12 @@ void TForm1::PastePuzzleClick() {
     options.boxWidth = w;
     options.boxHeight = h;
   }
-  auto pasted = std::make_unique<Board>();
-  if (const std::string fault = ParseTextPuzzle(text, options, *pasted); !fault.empty()) {
+  // A new game of that size with the digits as locked givens, and a fresh history; a text that is
+  // no puzzle leaves the board as it was.
+  if (const std::string fault = ParseTextPuzzle(text, options, board_); !fault.empty()) {
     dialogs_->MessageDlg("This is not a puzzle: " + fault + ".", MsgType::Error, MsgButtons::Ok);
     return;
   }
-  // A new game of that size with the digits as locked givens, and a fresh history.
-  board_.CurrentDigit = 0;
-  AdoptLoaded(board_, *pasted);
   StartTakenOver();
   Repaint();
 }

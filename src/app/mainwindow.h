@@ -24,6 +24,7 @@
 namespace numquill {
 
 class BoardView;
+class SearchProgress;
 
 class TForm1 : public QMainWindow, public SolveHost {
   Q_OBJECT
@@ -60,7 +61,7 @@ class TForm1 : public QMainWindow, public SolveHost {
   // Runs the search on a worker thread. The window keeps painting (the search's own board, at
   // screen rate) and takes no other input; after a moment a progress box offers Cancel.
   int RunSearch(const char* what, const std::function<int(SearchControl*)>& search) override;
-  bool Searching() const { return searching_; }
+  bool Searching() const { return searchControl_ != nullptr; }
   // Tests slow every trial down by this many microseconds.
   std::uint32_t searchThrottleMicros = 0;
   int ProgressBoxesShown() const { return progressBoxesShown_; }
@@ -77,7 +78,6 @@ class TForm1 : public QMainWindow, public SolveHost {
   int ClientWidth() const;
   int ClientHeight() const;
   bool KeyboardMode() const { return Enablekeyboard1->isChecked(); }
-  TColor ColorDialogColor() const { return colorDialogColor_; }
 
  public slots:
   void New1Click();
@@ -130,18 +130,18 @@ class TForm1 : public QMainWindow, public SolveHost {
   // The cell width for the client area and the board size, and a fresh red cursor at 1, 1.
   void NewCursor();
 
-  bool FilterDuringSearch(QObject* target, QEvent* event);
+  // Installed on the application while a search runs: holds the user's input to the main
+  // window; Esc there cancels.
+  bool eventFilter(QObject* target, QEvent* event) override;
   // Shows the search's latest board, if it published one since the last call.
   bool ShowSearchSnapshot(SearchControl& control);
-  friend class SearchInputFilter;
 
   Board board_;
   // While a search runs the worker owns board_; the window shows this copy, updated from the
   // search's snapshots.
-  bool searching_ = false;
   std::unique_ptr<Board> searchBoard_;
-  SearchControl* searchControl_ = nullptr;
-  QWidget* progress_ = nullptr;
+  SearchControl* searchControl_ = nullptr;  // set while a search runs
+  std::unique_ptr<SearchProgress> progress_;
   bool closeAfterSearch_ = false;
   int progressBoxesShown_ = 0;
   History history_;

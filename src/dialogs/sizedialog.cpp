@@ -2,23 +2,12 @@
 
 #include <QPainter>
 
+#include "display/boardpainter.h"
+
 namespace numquill {
 
 void PaintSizePreview(Canvas& canvas, int L, int T, int barLength, int w, int h) {
-  canvas.SetPenColor(clWindowFrame);
-  canvas.SetBrushColor(clWindow);
-  const int n = w * h, s = barLength / n, S = n * s;
-  canvas.SetPenWidth(1);
-  canvas.Rectangle(L, T, L + S + 1, T + S + 1);
-  for (int i = 1; i <= n; ++i) {
-    canvas.SetPenWidth(i % h == 0 && i != n ? 2 : 1);
-    canvas.MoveTo(L, T + i * s);
-    canvas.LineTo(L + S, T + i * s);
-    canvas.SetPenWidth(i % w == 0 && i != n ? 2 : 1);
-    canvas.MoveTo(L + i * s, T);
-    canvas.LineTo(L + i * s, T + S);
-  }
-  canvas.SetPenWidth(1);
+  DrawGrid(canvas, L, T, barLength / (w * h), w, h);
 }
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent) {

@@ -35,25 +35,29 @@ void FormResize(BoardGeometry& geometry, TSelCell* cursor, int clientWidth, int 
   geometry.OffsetY = (clientHeight - gridSize * geometry.CellWidth) / 2;
 }
 
-void FormPaint(Canvas& canvas, const Board& board, const BoardGeometry& geometry,
-               const TSelCell& cursor, const Highlights& highlights) {
-  const int n = board.GridSize, cw = geometry.CellWidth;
-  const int ox = geometry.OffsetX, oy = geometry.OffsetY, s = n * cw;
+void DrawGrid(Canvas& canvas, int left, int top, int cellWidth, int boxWidth, int boxHeight) {
+  const int n = boxWidth * boxHeight, s = n * cellWidth;
   canvas.SetPenColor(clWindowFrame);
   canvas.SetPenWidth(1);
   const TColor brush = canvas.BrushColor();
   canvas.SetBrushColor(clWindow);
-  canvas.Rectangle(ox, oy, ox + s + 1, oy + s + 1);
+  canvas.Rectangle(left, top, left + s + 1, top + s + 1);
   canvas.SetBrushColor(brush);
   for (int i = 1; i <= n; ++i) {
-    canvas.SetPenWidth(i % board.BoxHeight == 0 && i != n ? 2 : 1);
-    canvas.MoveTo(ox, oy + i * cw);
-    canvas.LineTo(ox + s, oy + i * cw);
-    canvas.SetPenWidth(i % board.BoxWidth == 0 && i != n ? 2 : 1);
-    canvas.MoveTo(ox + i * cw, oy);
-    canvas.LineTo(ox + i * cw, oy + s);
+    canvas.SetPenWidth(i % boxHeight == 0 && i != n ? 2 : 1);
+    canvas.MoveTo(left, top + i * cellWidth);
+    canvas.LineTo(left + s, top + i * cellWidth);
+    canvas.SetPenWidth(i % boxWidth == 0 && i != n ? 2 : 1);
+    canvas.MoveTo(left + i * cellWidth, top);
+    canvas.LineTo(left + i * cellWidth, top + s);
   }
   canvas.SetPenWidth(1);
+}
+
+void FormPaint(Canvas& canvas, const Board& board, const BoardGeometry& geometry,
+               const TSelCell& cursor, const Highlights& highlights) {
+  DrawGrid(canvas, geometry.OffsetX, geometry.OffsetY, geometry.CellWidth, board.BoxWidth,
+           board.BoxHeight);
   cursor.Show(canvas, geometry);
   DrawValues(canvas, board, geometry, highlights);
   DrawPossibilities(canvas, board, geometry, highlights);

@@ -20,6 +20,9 @@ int CellWidthFor(int clientWidth, int clientHeight, int gridSize);
 void FormResize(BoardGeometry& geometry, TSelCell* cursor, int clientWidth, int clientHeight,
                 int gridSize);
 
+// The frame (filled with the window colour) and the cell lines, 2 pixels wide between boxes.
+// The brush is left as it was.
+void DrawGrid(Canvas& canvas, int left, int top, int cellWidth, int boxWidth, int boxHeight);
 void FormPaint(Canvas& canvas, const Board& board, const BoardGeometry& geometry,
                const TSelCell& cursor, const Highlights& highlights);
 void DrawValues(Canvas& canvas, const Board& board, const BoardGeometry& geometry,

@@ -10,11 +10,11 @@ TPoint HitTest(const BoardGeometry& geometry, int X, int Y) {
           (Y - geometry.OffsetY) / geometry.CellWidth + 1};
 }
 
-bool FormMouseDown(Board& board, TSelCell& cursor, const BoardGeometry& geometry,
+void FormMouseDown(Board& board, TSelCell& cursor, const BoardGeometry& geometry,
                    MouseButton button, bool shift, int X, int Y, SolveHost& host) {
   const TPoint cell = HitTest(geometry, X, Y);
   const int n = board.GridSize;
-  const bool moved = cursor.Move(cell.X, cell.Y, n);
+  cursor.Move(cell.X, cell.Y, n);
   if (cell.X >= 1 && cell.X <= n && cell.Y >= 1 && cell.Y <= n) {
     if (button == MouseButton::Left) {
       if (shift)
@@ -29,7 +29,6 @@ bool FormMouseDown(Board& board, TSelCell& cursor, const BoardGeometry& geometry
   }
   host.Repaint();
   Check(board, true, host);
-  return moved;
 }
 
 }  // namespace numquill

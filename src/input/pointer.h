@@ -15,9 +15,8 @@ enum class MouseButton { Left, Right, Middle };
 // of 0 or less has no cells: the result is then -1, -1, so neither the cursor nor a cell changes.
 TPoint HitTest(const BoardGeometry& geometry, int X, int Y);
 
-// The host records (AddToUndo), repaints and shows the check's message. Returns whether the
-// cursor moved, so the caller can draw it.
-bool FormMouseDown(Board& board, TSelCell& cursor, const BoardGeometry& geometry,
+// The host records (AddToUndo), repaints and shows the check's message.
+void FormMouseDown(Board& board, TSelCell& cursor, const BoardGeometry& geometry,
                    MouseButton button, bool shift, int X, int Y, SolveHost& host);
 
 }  // namespace numquill
