@@ -14,14 +14,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "board/solver.h"
-#include "board/textpuzzle.h"
+#include "test_util.h"
 
 namespace {
 
@@ -32,14 +33,16 @@ constexpr auto kCap = std::chrono::seconds(10);
 
 struct Set {
   const char* name;
-  const char* file;
-  int boxWidth, boxHeight;
+  const char* file;  // nullptr: the empty board of every box shape
+  int boxWidth = 0, boxHeight = 0;
+  // qqwing counts every solution, so it runs only where puzzles have few.
+  bool qqwing = false;
 };
 
 const Set kSets[] = {
-    {"top1465", "top1465.txt", 3, 3},
-    {"forum-hardest-1106", "forum-hardest-1106.txt", 3, 3},
-    {"lewis-9x9", "lewis-9x9.txt", 3, 3},
+    {"top1465", "top1465.txt", 3, 3, true},
+    {"forum-hardest-1106", "forum-hardest-1106.txt", 3, 3, true},
+    {"lewis-9x9", "lewis-9x9.txt", 3, 3},  // from empty boards up
     {"aco-6x6", "aco-6x6-box3x2.txt", 3, 2},
     {"aco-12x12", "aco-12x12-box4x3.txt", 4, 3},
     {"janko-16x16", "janko-16x16.txt", 4, 4},
@@ -47,17 +50,18 @@ const Set kSets[] = {
     {"minimal-25x25", "minimal-25x25.txt", 5, 5},
     {"lewis-25x25", "lewis-25x25.txt", 5, 5},
 };
+const Set kEmptyBoards{"empty-all-16-shapes", nullptr};
 
-std::vector<Board> Read(const Set& set) {
-  std::ifstream in(std::string(NUMQUILL_TEST_DATA) + "/" + set.file);
-  std::vector<Board> boards;
-  numquill::TextPuzzleOptions options;
-  options.boxWidth = set.boxWidth;
-  options.boxHeight = set.boxHeight;
-  for (std::string line; std::getline(in, line);) {
-    Board b;
-    if (!line.empty() && line[0] != '#' && numquill::ParseTextPuzzle(line, options, b).empty())
-      boards.push_back(b);
+// Read when a benchmark first needs them, so a filter that picks one set reads only that one.
+const std::vector<Board>& Boards(const Set& set) {
+  static std::map<const Set*, std::vector<Board>> loaded;
+  std::vector<Board>& boards = loaded[&set];
+  if (!boards.empty()) return boards;
+  if (set.file) {
+    boards = numquill::test::ReadSet(set.file, set.boxWidth, set.boxHeight);
+  } else {
+    for (int w = 2; w <= 5; ++w)
+      for (int h = 2; h <= 5; ++h) boards.push_back(numquill::test::Empty(w, h));
   }
   return boards;
 }
@@ -104,12 +108,13 @@ void Report(benchmark::State& state, std::vector<double> ms, int overCap) {
   state.counters["over_cap"] = overCap;
 }
 
-void Engine(benchmark::State& state, const std::vector<Board>* boards, bool count) {
+void Engine(benchmark::State& state, const Set* set, bool count) {
+  const std::vector<Board>& boards = Boards(*set);
   Watchdog watchdog;
   std::vector<double> ms;
   int overCap = 0;
   for (auto _ : state) {
-    for (const Board& puzzle : *boards) {
+    for (const Board& puzzle : boards) {
       Board b = puzzle;
       numquill::SearchControl control;
       watchdog.Watch(&control);
@@ -124,7 +129,8 @@ void Engine(benchmark::State& state, const std::vector<Board>* boards, bool coun
 }
 
 // qqwing counts all solutions; it reads the whole set from standard input in one process.
-void Qqwing(benchmark::State& state, const Set* set, std::size_t puzzles) {
+void Qqwing(benchmark::State& state, const Set* set) {
+  const std::size_t puzzles = Boards(*set).size();
   if (std::system("command -v qqwing > /dev/null 2>&1") != 0) {
     state.SkipWithError("qqwing is not installed (apt install qqwing)");
     return;
@@ -142,40 +148,18 @@ void Qqwing(benchmark::State& state, const Set* set, std::size_t puzzles) {
   state.counters["mean_ms"] = seconds * 1000 / static_cast<double>(puzzles);
 }
 
-std::vector<Board> EmptyBoards() {
-  std::vector<Board> boards;
-  for (int w = 2; w <= 5; ++w)
-    for (int h = 2; h <= 5; ++h) {
-      Board b;
-      b.SetBoxSize(w, h);
-      b.ClearBoard(false);
-      b.FindPossibilities();
-      boards.push_back(b);
-    }
-  return boards;
-}
-
 int Register() {
-  static std::vector<std::vector<Board>> loaded;
-  loaded.reserve(std::size(kSets) + 1);
+  auto add = [](const std::string& name, auto function, const Set* set, auto... rest) {
+    benchmark::RegisterBenchmark(name.c_str(), function, set, rest...)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  };
   for (const Set& set : kSets) {
-    loaded.push_back(Read(set));
-    for (bool count : {true, false}) {
-      const std::string name = std::string("engine/") + (count ? "count/" : "find/") + set.name;
-      benchmark::RegisterBenchmark(name.c_str(), Engine, &loaded.back(), count)
-          ->Iterations(1)
-          ->Unit(benchmark::kMillisecond);
-    }
-    if (set.boxWidth == 3 && set.boxHeight == 3 && std::string(set.name) != "lewis-9x9")
-      benchmark::RegisterBenchmark((std::string("qqwing/count/") + set.name).c_str(), Qqwing, &set,
-                                   loaded.back().size())
-          ->Iterations(1)
-          ->Unit(benchmark::kMillisecond);
+    for (bool count : {true, false})
+      add(std::string("engine/") + (count ? "count/" : "find/") + set.name, Engine, &set, count);
+    if (set.qqwing) add(std::string("qqwing/count/") + set.name, Qqwing, &set);
   }
-  loaded.push_back(EmptyBoards());
-  benchmark::RegisterBenchmark("engine/find/empty-all-16-shapes", Engine, &loaded.back(), false)
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond);
+  add("engine/find/empty-all-16-shapes", Engine, &kEmptyBoards, false);
   return 0;
 }
 

@@ -4,13 +4,12 @@
 //   build/bench/numquill_bench --benchmark_filter=top95
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "board/solver.h"
-#include "board/textpuzzle.h"
+#include "test_util.h"
 #ifdef NUMQUILL_HAVE_LITERAL
 #include "literal.h"
 #endif
@@ -31,16 +30,9 @@ const std::vector<Board>& Puzzles(const Set& set) {
   auto& boards = cache[std::string(set.file) + "/" + std::to_string(set.stride) + "/" +
                        std::to_string(set.from)];
   if (!boards.empty()) return boards;
-  std::ifstream in(std::string(NUMQUILL_TEST_DATA) + "/" + set.file);
-  std::string line;
-  numquill::TextPuzzleOptions options;
-  options.boxWidth = set.boxWidth;
-  options.boxHeight = set.boxHeight;
-  for (std::size_t i = 0; std::getline(in, line); ++i) {
-    if (i < set.from || i % set.stride != 0) continue;
-    Board b;
-    if (numquill::ParseTextPuzzle(line, options, b).empty() && !b.IsFull()) boards.push_back(b);
-  }
+  const std::vector<Board> all = numquill::test::ReadSet(set.file, set.boxWidth, set.boxHeight);
+  for (std::size_t i = set.from; i < all.size(); ++i)
+    if (i % set.stride == 0 && !all[i].IsFull()) boards.push_back(all[i]);
   return boards;
 }
 

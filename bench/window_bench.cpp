@@ -2,7 +2,7 @@
 // cell showing its candidates, both highlights on) and one click (edit, candidates, recording,
 // paint, check).
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/numquill_window_bench
+//   build/bench/numquill_window_bench   (offscreen: it needs no display)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,30 +11,15 @@
 
 #include "app/mainwindow.h"
 #include "board/textpuzzle.h"
+#include "scripted_dialogs.h"
 
 namespace {
 
 using namespace numquill;
 
-class BenchDialogs : public Dialogs {
- public:
-  MsgResult MessageDlg(const std::string&, MsgType, MsgButtons) override { return MsgResult::Ok; }
-  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
-  TColor color = clRed;
-  bool PickColor(TColor& c) override {
-    c = color;
-    return true;
-  }
-  bool OpenFileName(std::string&) override { return false; }
-  bool SaveFileName(std::string&) override { return false; }
-  void ShowMessage(const std::string&) override {}
-  bool SelectPuzzleSize(int&, int&) override { return false; }
-  void ShowAbout() override {}
-};
-
 // A window with the first minimal 25x25 puzzle: few givens, so nearly every cell shows many marks.
 struct Window {
-  BenchDialogs dialogs;
+  test::ScriptedDialogs dialogs;
   TForm1 form{&dialogs};
 
   Window() {
@@ -49,9 +34,8 @@ struct Window {
     form.board().CurrentDigit = 1;
     form.board().FindPossibilities();
     // Both highlights in colours of their own, so both flood fills really run.
-    dialogs.color = 0x0000FFFF;
+    dialogs.colors = {TColor{0x0000FFFF}, TColor{0x00FFFF00}};
     form.Entereddigithighlightcolor1Click();
-    dialogs.color = 0x00FFFF00;
     form.Possiblecellhighlightcolor1Click();
     form.show();
     form.resize(800, 800 + form.height() - form.view()->height());

@@ -53,6 +53,14 @@ inline std::vector<std::string> ReadLines(const std::string& name) {
   return lines;
 }
 
+// Every puzzle of a set in the test data, in file order.
+inline std::vector<Board> ReadSet(const std::string& name, int boxWidth, int boxHeight) {
+  std::vector<Board> boards;
+  for (const std::string& line : ReadLines(name))
+    boards.push_back(FromText(line, boxWidth, boxHeight));
+  return boards;
+}
+
 struct Shown {
   MsgType type;
   std::string text;
