@@ -1,5 +1,6 @@
 #include "board/engine.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -419,6 +420,7 @@ bool SearchEngine::Load(const Board& board) {
 
 int SearchEngine::Search(const State& root, int limit, SearchControl* control, long long budget) {
   int count = 0;
+  searchFound_ = 0;
   int depth = 0;
   long long trials = 0;
   probing_ = probeFromStart_;
@@ -436,6 +438,7 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
         frames_[depth] = ChooseBranch(s);
       } else {
         if (count++ == 0) std::memcpy(found_.data(), s.value, shape_.cells);
+        searchFound_ = count;
         if (count >= limit || depth == 0) return count;
         --depth;
       }
@@ -473,7 +476,64 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
 
 int SearchEngine::Count(int limit, SearchControl* control) {
   if (!loaded_) return 0;
-  return Solve(root_, limit, control);
+  // Backtracking with growing budgets in a new random order each time, and from the budget where
+  // it proves hard, the learning search in turn: is there a completion other than those found so
+  // far? That is what a proof of uniqueness comes down to, and learning can answer it where
+  // backtracking would have to visit every branch.
+  std::vector<std::vector<std::uint8_t>> known;
+  bool learning = true;  // the learning search takes its turns
+  bool asking = false;   // it has the question
+  auto learn = [&](const std::vector<std::uint8_t>& completion) {
+    if (std::find(known.begin(), known.end(), completion) != known.end()) return;
+    known.push_back(completion);
+    if (asking) sat_->Exclude(completion);
+  };
+  const auto size = [&] { return static_cast<int>(known.size()); };
+  randomize_ = true;
+  int result = SearchOverBudget;
+  for (long long budget = 64; result == SearchOverBudget && budget <= (1LL << 22); budget *= 2) {
+    if (!satFromStart_) {
+      result = Search(root_, limit, control, budget);
+      if (result != SearchOverBudget || budget < 4 * shape_.cells || !learning) continue;
+      if (searchFound_ > 0) learn(found_);
+      if (size() >= limit) {
+        result = limit;
+        break;
+      }
+    }
+    if (!asking) {
+      // What probing settles at the root, the learning search need not find out by conflicts.
+      Copy(trial_, root_);
+      ResetQueues();
+      probing_ = true;
+      const bool holds = Propagate(trial_);
+      probing_ = false;
+      if (!holds) {
+        result = 0;
+        break;
+      }
+      if (!sat_) sat_ = std::make_unique<SatSearch>(shape_);
+      sat_->Start(trial_.value, trial_.cand);
+      for (const auto& completion : known) sat_->Exclude(completion);
+      asking = true;
+    }
+    result = sat_->Run(satFromStart_ ? -1 : budget, control, found_);
+    if (result == 0) {
+      result = size();
+    } else if (result == 1) {
+      // A completion is cheap to check; one that does not check out (or one already known)
+      // would be no answer, and the backtracking searches go on alone.
+      const int before = size();
+      if (IsCompletion(trial_, found_)) learn(found_);
+      learning = size() > before;
+      result = size() >= limit ? limit : SearchOverBudget;
+    } else if (result == SatSearch::OverBudget) {
+      result = SearchOverBudget;
+    }
+  }
+  randomize_ = false;
+  if (result == SearchOverBudget) result = Search(root_, limit, control, -1);
+  return result;
 }
 
 bool SearchEngine::IsCompletion(const State& s, const std::vector<std::uint8_t>& values) const {
@@ -489,9 +549,13 @@ bool SearchEngine::IsCompletion(const State& s, const std::vector<std::uint8_t>&
   return true;
 }
 
-int SearchEngine::AskSat(const State& s, long long conflicts, SearchControl* control) {
+int SearchEngine::AskSat(const State& s, long long conflicts, SearchControl* control,
+                         const std::vector<std::uint8_t>& hint) {
   if (!sat_) sat_ = std::make_unique<SatSearch>(shape_);
-  const int found = sat_->Solve(s.value, s.cand, conflicts, control, found_);
+  sat_->Start(s.value, s.cand);
+  // Completions of a smaller digit in a cell tend to lie near the witness.
+  sat_->Hint(hint);
+  const int found = sat_->Run(conflicts, control, found_);
   // A completion is cheap to check; one that does not check out is no answer.
   if (found == 1 && !IsCompletion(s, found_)) return SearchOverBudget;
   return found == SatSearch::OverBudget ? SearchOverBudget : found;
@@ -520,11 +584,13 @@ int SearchEngine::FindFirst(SearchControl* control) {
       }
       Copy(trial_, current_);
       if (Assign(trial_, cell, d) && Propagate(trial_)) {
-        // Three searches take turns with growing budgets. The one in cell order finds the first
-        // completion of this branch, which is then the answer; the most-constrained-first one
-        // is often quicker to find some completion, which becomes the witness; the learning one
-        // settles in a thousand conflicts what can take the other two millions of trials.
-        int found = satFromStart_ ? AskSat(trial_, -1, control) : SearchOverBudget;
+        // The search in cell order finds the first completion of this branch, which is then the
+        // answer; if it does not within a small budget, the learning search decides whether the
+        // branch has a completion: it settles in a thousand conflicts what can take
+        // backtracking millions of trials. Only past its memory limit do the backtracking
+        // searches take turns with growing budgets, the most-constrained-first one often
+        // quicker to find some completion, which becomes the witness.
+        int found = satFromStart_ ? AskSat(trial_, -1, control, witness) : SearchOverBudget;
         for (long long budget = 256; found == SearchOverBudget; budget *= 4) {
           lexOrder_ = true;
           found = Search(trial_, 1, control, budget);
@@ -534,10 +600,11 @@ int SearchEngine::FindFirst(SearchControl* control) {
             return 1;
           }
           if (found != SearchOverBudget) break;
+          if (budget == 256) found = AskSat(trial_, -1, control, witness);
+          if (found != SearchOverBudget) break;
           randomize_ = true;
           found = Search(trial_, 1, control, budget);
           randomize_ = false;
-          if (found == SearchOverBudget) found = AskSat(trial_, budget, control);
         }
         if (found == SearchCancelled) return found;
         if (found == 1) {

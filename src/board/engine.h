@@ -56,8 +56,9 @@ class SearchEngine {
   // Probing from the first trial of every search on, not only once a search proves hard. It must
   // change no result; tests use it to show that.
   void ProbeFromStart(bool on) { probeFromStart_ = on; }
-  // Find mode asks the learning search first, unbounded, whether a completion remains. It must
-  // change no result; tests use it to show that.
+  // Count mode leaves the question to the learning search alone, and find mode asks it first,
+  // unbounded, whether a completion remains. It must change no result; tests use it to show
+  // that.
   void LearnFromStart(bool on) { satFromStart_ = on; }
   ~SearchEngine();
 
@@ -108,9 +109,11 @@ class SearchEngine {
   int Solve(const State& root, int limit, SearchControl* control);
   int PickDigit(std::uint32_t remaining);
   bool IsCompletion(const State& s, const std::vector<std::uint8_t>& values) const;
-  // Whether `s` has a completion, by the learning search: 1 (kept in found_), 0, SearchOverBudget
-  // after `conflicts` conflicts (-1: none), or SearchCancelled.
-  int AskSat(const State& s, long long conflicts, SearchControl* control);
+  // Whether `s` has a completion, by the learning search with the digits of `hint` tried
+  // first: 1 (kept in found_), 0, SearchOverBudget after `conflicts` conflicts (-1: none) or
+  // past its memory limit, or SearchCancelled.
+  int AskSat(const State& s, long long conflicts, SearchControl* control,
+             const std::vector<std::uint8_t>& hint);
   std::unique_ptr<SatSearch> sat_;
   bool satFromStart_ = false;
 
@@ -147,6 +150,7 @@ class SearchEngine {
   std::vector<std::int32_t> hidden_;  // unit * 32 + digit, places down to one
   int hiddenHead_ = 0, hiddenTail_ = 0;
   std::vector<std::uint8_t> found_;
+  int searchFound_ = 0;  // completions the last search found, also when it ran out of budget
   std::vector<std::uint8_t> solution_;
   bool randomize_ = false;
   bool lexOrder_ = false;  // branch on the first empty cell, as the first completion is defined

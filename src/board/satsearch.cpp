@@ -92,8 +92,8 @@ int SatSearch::AddClause(const std::vector<int>& lits, bool learnt) {
   const int index = static_cast<int>(clauses_.size());
   clauses_.push_back({static_cast<int>(lits_.size()), static_cast<int>(lits.size())});
   lits_.insert(lits_.end(), lits.begin(), lits.end());
-  watches_[lits[0]].push_back(index);
-  watches_[lits[1]].push_back(index);
+  watches_[lits[0]].push_back({index, lits[1]});
+  watches_[lits[1]].push_back({index, lits[0]});
   return index;
 }
 
@@ -128,29 +128,34 @@ bool SatSearch::Propagate() {
         if (!rule_out(varOf_[peer[k] * 32 + d])) return false;
     }
     const int falseLit = Neg(p);
-    std::vector<int>& ws = watches_[falseLit];
+    std::vector<Watch>& ws = watches_[falseLit];
     std::size_t keep = 0, i = 0;
     bool ok = true;
     while (i < ws.size()) {
-      const int c = ws[i++];
+      const Watch w = ws[i++];
+      if (Value(w.blocker) == 1) {
+        ws[keep++] = w;
+        continue;
+      }
+      const int c = w.clause;
       int* lits = &lits_[clauses_[c].start];
       const int size = clauses_[c].size;
       if (lits[0] == falseLit) std::swap(lits[0], lits[1]);
       if (Value(lits[0]) == 1) {
-        ws[keep++] = c;
+        ws[keep++] = {c, lits[0]};
         continue;
       }
       bool moved = false;
       for (int k = 2; k < size; ++k) {
         if (Value(lits[k]) != 0) {
           std::swap(lits[1], lits[k]);
-          watches_[lits[1]].push_back(c);
+          watches_[lits[1]].push_back({c, lits[0]});
           moved = true;
           break;
         }
       }
       if (moved) continue;
-      ws[keep++] = c;
+      ws[keep++] = {c, lits[0]};
       if (Value(lits[0]) == 0) {
         conflict_.assign(lits, lits + size);
         while (i < ws.size()) ws[keep++] = ws[i++];
@@ -165,44 +170,89 @@ bool SatSearch::Propagate() {
   return true;
 }
 
+template <class Each>
+void SatSearch::ForReason(int v, Each&& each) const {
+  if (reasonClause_[v] >= 0) {
+    const Clause& c = clauses_[reasonClause_[v]];
+    for (int k = 0; k < c.size; ++k)
+      if (Var(lits_[c.start + k]) != v) each(lits_[c.start + k]);
+  } else if (reasonLit_[v] >= 0) {
+    each(Neg(reasonLit_[v]));
+  }
+}
+
 void SatSearch::Analyze(std::vector<int>& learnt, int& backLevel) {
   learnt.assign(1, -1);
   const int current = static_cast<int>(trailLim_.size());
   int pathCount = 0, p = -1;
   int index = static_cast<int>(trail_.size()) - 1;
-  std::vector<int> reason = conflict_;
+  auto visit = [&](int q) {
+    const int v = Var(q);
+    if (seen_[v] || level_[v] == 0) return;
+    seen_[v] = 1;
+    Bump(v);
+    if (level_[v] >= current)
+      ++pathCount;
+    else
+      learnt.push_back(q);
+  };
+  for (const int q : conflict_) visit(q);
   for (;;) {
-    for (const int q : reason) {
-      const int v = Var(q);
-      if ((p >= 0 && v == Var(p)) || seen_[v] || level_[v] == 0) continue;
-      seen_[v] = 1;
-      Bump(v);
-      if (level_[v] >= current)
-        ++pathCount;
-      else
-        learnt.push_back(q);
-    }
     while (!seen_[Var(trail_[index])]) --index;
     p = trail_[index--];
     seen_[Var(p)] = 0;
     if (--pathCount == 0) break;
-    const int v = Var(p);
-    if (reasonClause_[v] >= 0) {
-      const Clause& c = clauses_[reasonClause_[v]];
-      reason.assign(lits_.begin() + c.start, lits_.begin() + c.start + c.size);
-    } else {
-      reason.assign(1, Neg(reasonLit_[v]));
-    }
+    ForReason(Var(p), visit);
   }
   learnt[0] = Neg(p);
+
+  // Drop the literals implied by the others (their reasons lead only to literals of the clause).
+  std::uint32_t levels = 0;
+  for (std::size_t k = 1; k < learnt.size(); ++k) levels |= 1u << (level_[Var(learnt[k])] & 31);
+  toClear_.assign(learnt.begin() + 1, learnt.end());
+  std::size_t kept = 1;
+  for (std::size_t k = 1; k < learnt.size(); ++k) {
+    const int v = Var(learnt[k]);
+    if ((reasonClause_[v] < 0 && reasonLit_[v] < 0) || !Redundant(learnt[k], levels))
+      learnt[kept++] = learnt[k];
+  }
+  learnt.resize(kept);
+  for (const int q : toClear_) seen_[Var(q)] = 0;
+
   backLevel = 0;
   for (std::size_t k = 1; k < learnt.size(); ++k) {
-    seen_[Var(learnt[k])] = 0;
     if (level_[Var(learnt[k])] > backLevel) {
       backLevel = level_[Var(learnt[k])];
       std::swap(learnt[1], learnt[k]);
     }
   }
+}
+
+bool SatSearch::Redundant(int lit, std::uint32_t levels) {
+  stack_.assign(1, lit);
+  const std::size_t mark = toClear_.size();
+  while (!stack_.empty()) {
+    const int v = Var(stack_.back());
+    stack_.pop_back();
+    bool ok = true;
+    ForReason(v, [&](int q) {
+      const int w = Var(q);
+      if (!ok || seen_[w] || level_[w] == 0) return;
+      if ((reasonClause_[w] >= 0 || reasonLit_[w] >= 0) && (levels >> (level_[w] & 31) & 1)) {
+        seen_[w] = 1;
+        stack_.push_back(q);
+        toClear_.push_back(q);
+      } else {
+        ok = false;
+      }
+    });
+    if (!ok) {
+      for (std::size_t k = mark; k < toClear_.size(); ++k) seen_[Var(toClear_[k])] = 0;
+      toClear_.resize(mark);
+      return false;
+    }
+  }
+  return true;
 }
 
 void SatSearch::Backtrack(int level) {
@@ -275,32 +325,63 @@ int SatSearch::PickBranch() {
   return -1;
 }
 
-int SatSearch::Solve(const std::uint8_t* value, const std::uint32_t* cand, long long conflicts,
-                     SearchControl* control, std::vector<std::uint8_t>& solution) {
-  if (!Build(value, cand) || !Propagate()) return 0;
-  long long done = 0, restarts = 0, nextRestart = 100;
-  std::vector<int> learnt;
+void SatSearch::Start(const std::uint8_t* value, const std::uint32_t* cand) {
+  value_.assign(value, value + shape_.cells);
+  unsat_ = !Build(value, cand);
+  conflicts_ = restarts_ = 0;
+  nextRestart_ = 100;
+}
+
+void SatSearch::Exclude(const std::vector<std::uint8_t>& completion) {
+  if (unsat_) return;
+  Backtrack(0);
+  std::vector<int> lits;
+  for (int i = 0; i < shape_.cells; ++i) {
+    if (value_[i] != 0) {
+      if (value_[i] != completion[i]) return;  // no completion of this board
+      continue;
+    }
+    const int v = varOf_[i * 32 + completion[i]];
+    if (v < 0) return;
+    const int lit = 2 * v + 1;
+    const int now = Value(lit);
+    if (now == 1) return;  // already differs
+    if (now < 0) lits.push_back(lit);
+  }
+  unsat_ = AddClause(lits, false) == -2;
+}
+
+void SatSearch::Hint(const std::vector<std::uint8_t>& completion) {
+  for (int v = 0; v < vars_; ++v) phase_[v] = completion[varCell_[v]] == varDigit_[v];
+}
+
+int SatSearch::Run(long long conflicts, SearchControl* control,
+                   std::vector<std::uint8_t>& solution) {
+  if (unsat_) return 0;
+  const long long limit = conflicts < 0 ? -1 : conflicts_ + conflicts;
   for (;;) {
     if (!Propagate()) {
-      if (trailLim_.empty()) return 0;
-      ++done;
+      if (trailLim_.empty()) {
+        unsat_ = true;
+        return 0;
+      }
+      ++conflicts_;
       int backLevel = 0;
-      Analyze(learnt, backLevel);
+      Analyze(learnt_, backLevel);
       Backtrack(backLevel);
-      if (learnt.size() == 1)
-        Enqueue(learnt[0], -1, -1);
+      if (learnt_.size() == 1)
+        Enqueue(learnt_[0], -1, -1);
       else
-        Enqueue(learnt[0], AddClause(learnt, true), -1);
+        Enqueue(learnt_[0], AddClause(learnt_, true), -1);
       bump_ /= 0.95;
-      // Learnt clauses are kept, not pruned: past about 16 MB of them the question goes back
-      // to the backtracking searches, which need no memory to go on.
-      if ((conflicts >= 0 && done >= conflicts) || lits_.size() > (std::size_t{1} << 22))
-        return OverBudget;
+      // Learnt clauses are kept, not pruned: past a limit the question goes to the backtracking
+      // searches, which need no memory to go on.
+      if ((limit >= 0 && conflicts_ >= limit) || Crowded()) return OverBudget;
       // The digits placed so far are no board to show: the snapshot is left as it was.
       if (control && !control->Trial([](std::vector<std::uint8_t>&) {})) return SearchCancelled;
-      if (done >= nextRestart) {
+      if (conflicts_ >= nextRestart_) {
         Backtrack(0);
-        nextRestart = done + 100 * Luby(++restarts);
+        nextRestart_ = conflicts_ + 100 * Luby(++restarts_);
       }
       continue;
     }
@@ -309,10 +390,18 @@ int SatSearch::Solve(const std::uint8_t* value, const std::uint32_t* cand, long 
     trailLim_.push_back(static_cast<int>(trail_.size()));
     Enqueue(2 * v + (phase_[v] ? 0 : 1), -1, -1);
   }
-  solution.assign(value, value + shape_.cells);
+  solution = value_;
   for (int v = 0; v < vars_; ++v)
     if (assign_[v] == 1) solution[varCell_[v]] = static_cast<std::uint8_t>(varDigit_[v]);
   return 1;
+}
+
+int SatSearch::Solve(const std::uint8_t* value, const std::uint32_t* cand, long long conflicts,
+                     SearchControl* control, std::vector<std::uint8_t>& solution,
+                     const std::vector<std::vector<std::uint8_t>>& exclude) {
+  Start(value, cand);
+  for (const auto& completion : exclude) Exclude(completion);
+  return Run(conflicts, control, solution);
 }
 
 }  // namespace numquill

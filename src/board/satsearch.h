@@ -22,11 +22,25 @@ class SatSearch {
  public:
   explicit SatSearch(const Shape& shape) : shape_(shape) {}
   static constexpr int OverBudget = -2;
-  // `value` and `cand` per cell in cell order (a cell with a value has no candidates; a value's
-  // digit must already be gone from its peers' candidates). Returns 1 with a completion in
-  // `solution`, 0 when there is none, OverBudget after `conflicts` conflicts, or SearchCancelled.
+  // Sets up the question for a board: `value` and `cand` per cell in cell order (a cell with a
+  // value has no candidates; a value's digit must already be gone from its peers' candidates).
+  void Start(const std::uint8_t* value, const std::uint32_t* cand);
+  // Rules out a completion (a whole board in cell order) from now on. What was learnt stays
+  // true: it follows from the rules, and a clause more only narrows the question.
+  void Exclude(const std::vector<std::uint8_t>& completion);
+  // Branches try the digits of `completion` first: a completion near a known one is then found
+  // in few conflicts.
+  void Hint(const std::vector<std::uint8_t>& completion);
+  // Goes on with the question for up to `conflicts` more conflicts (-1: no limit). Returns 1 with
+  // a completion in `solution`, 0 when there is none, OverBudget, or SearchCancelled.
+  int Run(long long conflicts, SearchControl* control, std::vector<std::uint8_t>& solution);
+  // Whether the learnt clauses have grown past what a question may keep (about 16 MB): the
+  // question then goes back to the backtracking searches.
+  bool Crowded() const { return lits_.size() > (std::size_t{1} << 22); }
+  // Start, Exclude for each of `exclude`, and Run.
   int Solve(const std::uint8_t* value, const std::uint32_t* cand, long long conflicts,
-            SearchControl* control, std::vector<std::uint8_t>& solution);
+            SearchControl* control, std::vector<std::uint8_t>& solution,
+            const std::vector<std::vector<std::uint8_t>>& exclude = {});
 
  private:
   static int Var(int lit) { return lit >> 1; }
@@ -38,6 +52,11 @@ class SatSearch {
   }
   bool Build(const std::uint8_t* value, const std::uint32_t* cand);
   int AddClause(const std::vector<int>& lits, bool learnt);
+  // The false literals that made variable `v` take its value (none for a decision).
+  template <class Each>
+  void ForReason(int v, Each&& each) const;
+  // Whether a literal of a learnt clause follows from the clause's other literals.
+  bool Redundant(int lit, std::uint32_t levels);
   void Enqueue(int lit, int reasonClause, int reasonLit);
   // False on a conflict, whose literals (all false) are left in conflict_.
   bool Propagate();
@@ -50,6 +69,9 @@ class SatSearch {
   void HeapDown(int pos);
 
   const Shape& shape_;
+  std::vector<std::uint8_t> value_;  // the board of the question
+  bool unsat_ = false;
+  long long conflicts_ = 0, restarts_ = 0, nextRestart_ = 0;
   int vars_ = 0;
   std::vector<int> varOf_;  // cell * 32 + digit -> variable, or -1
   std::vector<std::int16_t> varCell_;
@@ -63,12 +85,18 @@ class SatSearch {
   };
   std::vector<Clause> clauses_;
   std::vector<int> lits_;
-  std::vector<std::vector<int>> watches_;  // per literal: clauses watching it
+  // Per literal, the clauses watching it, each with one of its other literals: while that one
+  // is true the clause needs no look.
+  struct Watch {
+    int clause, blocker;
+  };
+  std::vector<std::vector<Watch>> watches_;
   std::vector<int> conflict_;
   std::vector<double> activity_;
   double bump_ = 1;
   std::vector<int> heap_, heapPos_;
   std::vector<std::uint8_t> seen_;
+  std::vector<int> stack_, toClear_, learnt_, reason_;
 };
 
 }  // namespace numquill

@@ -176,7 +176,10 @@ TEST_P(Differential, ProbingAndLearningChangeNoResult) {
     ASSERT_EQ(probing->Load(b), loaded) << label;
     ASSERT_EQ(learning->Load(b), loaded) << label;
     if (!loaded) continue;
-    ASSERT_EQ(probing->Count(2, nullptr), plain->Count(2, nullptr)) << label;
+    const int count = plain->Count(2, nullptr);
+    ASSERT_EQ(probing->Count(2, nullptr), count) << label;
+    ASSERT_EQ(learning->Count(2, nullptr), count) << label;
+    ASSERT_EQ(learning->Count(3, nullptr), plain->Count(3, nullptr)) << label;
     const int found = plain->FindFirst(nullptr);
     ASSERT_EQ(probing->FindFirst(nullptr), found) << label;
     ASSERT_EQ(probing->Solution(), plain->Solution()) << label;
