@@ -39,6 +39,19 @@ bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
       varDigit_.push_back(static_cast<std::int8_t>(d));
     }
   }
+  // Per variable, the variables its placement rules out: the cell's other candidates and the
+  // digit in the cell's peers.
+  excludedStart_.assign(1, 0);
+  excluded_.clear();
+  for (int v = 0; v < vars_; ++v) {
+    const int cell = varCell_[v], d = varDigit_[v];
+    for (int e = 1; e <= n; ++e)
+      if (e != d && varOf_[cell * 32 + e] >= 0) excluded_.push_back(varOf_[cell * 32 + e]);
+    const std::int16_t* peer = &shape_.peers[static_cast<std::size_t>(cell) * shape_.peerCount];
+    for (int k = 0; k < shape_.peerCount; ++k)
+      if (varOf_[peer[k] * 32 + d] >= 0) excluded_.push_back(varOf_[peer[k] * 32 + d]);
+    excludedStart_.push_back(static_cast<int>(excluded_.size()));
+  }
   assign_.assign(vars_, -1);
   phase_.assign(vars_, 1);  // a placement first: it propagates far more than a removal
   level_.assign(vars_, 0);
@@ -111,21 +124,15 @@ bool SatSearch::Propagate() {
     const int p = trail_[qhead_++];
     if (!(p & 1)) {
       // A placement: no other digit in the cell, no same digit in a peer.
-      const int v = Var(p), cell = varCell_[v], d = varDigit_[v];
-      auto rule_out = [&](int w) {
-        if (w < 0 || w == v) return true;
+      const int v = Var(p);
+      for (int k = excludedStart_[v]; k < excludedStart_[v + 1]; ++k) {
+        const int w = excluded_[k];
         if (assign_[w] == 1) {
           conflict_.assign({Neg(p), 2 * w + 1});
           return false;
         }
         if (assign_[w] < 0) Enqueue(2 * w + 1, -1, p);
-        return true;
-      };
-      for (int e = 1; e <= shape_.n; ++e)
-        if (!rule_out(varOf_[cell * 32 + e])) return false;
-      const std::int16_t* peer = &shape_.peers[static_cast<std::size_t>(cell) * shape_.peerCount];
-      for (int k = 0; k < shape_.peerCount; ++k)
-        if (!rule_out(varOf_[peer[k] * 32 + d])) return false;
+      }
     }
     const int falseLit = Neg(p);
     std::vector<Watch>& ws = watches_[falseLit];

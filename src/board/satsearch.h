@@ -76,6 +76,7 @@ class SatSearch {
   std::vector<int> varOf_;  // cell * 32 + digit -> variable, or -1
   std::vector<std::int16_t> varCell_;
   std::vector<std::int8_t> varDigit_;
+  std::vector<int> excludedStart_, excluded_;
   std::vector<std::int8_t> assign_, phase_;
   std::vector<int> level_, reasonClause_, reasonLit_;
   std::vector<int> trail_, trailLim_;
