@@ -449,8 +449,10 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
       if (budget >= 0 && --budget < 0) return SearchOverBudget;
       const int d = PickDigit(frame.remaining);
       frame.remaining &= ~DigitBit(d);
-      // A search that has backtracked a good deal is on a hard board: probe from here on.
-      if (++trials == 2 * static_cast<long long>(shape_.cells)) probing_ = true;
+      // A search that has backtracked a good deal is on a hard board: probe from here on. Not in
+      // cell order, which cannot use the branches probing picks: there the learning search,
+      // in turn, does better with the time.
+      if (++trials == 2 * static_cast<long long>(shape_.cells) && !lexOrder_) probing_ = true;
       const State& here = stack_[depth];
       if (control && !control->Trial([&](std::vector<std::uint8_t>& digits) {
             digits.assign(here.value, here.value + shape_.cells);
@@ -549,16 +551,51 @@ bool SearchEngine::IsCompletion(const State& s, const std::vector<std::uint8_t>&
   return true;
 }
 
-int SearchEngine::AskSat(const State& s, long long conflicts, SearchControl* control,
-                         const std::vector<std::uint8_t>& hint) {
+void SearchEngine::StartSat(const State& s, const std::vector<std::uint8_t>& hint) {
   if (!sat_) sat_ = std::make_unique<SatSearch>(shape_);
   sat_->Start(s.value, s.cand);
   // Completions of a smaller digit in a cell tend to lie near the witness.
   sat_->Hint(hint);
+}
+
+int SearchEngine::RunSat(const State& s, long long conflicts, SearchControl* control) {
   const int found = sat_->Run(conflicts, control, found_);
   // A completion is cheap to check; one that does not check out is no answer.
   if (found == 1 && !IsCompletion(s, found_)) return SearchOverBudget;
   return found == SatSearch::OverBudget ? SearchOverBudget : found;
+}
+
+// Whether trial_ has a completion: 2 when the first one in cell order is found (in solution_),
+// 1 for some other one (in found_), 0, or SearchCancelled. Three searches take turns with growing
+// budgets. The one in cell order finds the first completion, which ends the whole walk; the
+// learning one settles in a thousand conflicts what can take backtracking millions of trials,
+// and goes on where it stopped at its next turn; the most-constrained-first one is quicker on
+// others.
+int SearchEngine::FindSmaller(SearchControl* control) {
+  bool asked = false;
+  auto ask = [&](long long conflicts) {
+    if (!asked) StartSat(trial_, solution_);
+    asked = true;
+    return RunSat(trial_, conflicts, control);
+  };
+  int found = satFromStart_ ? ask(-1) : SearchOverBudget;
+  for (long long budget = 256; found == SearchOverBudget; budget *= 4) {
+    lexOrder_ = true;
+    found = Search(trial_, 1, control, budget);
+    lexOrder_ = false;
+    if (found == 1) {
+      solution_ = found_;
+      return 2;
+    }
+    if (found != SearchOverBudget) break;
+    // A conflict costs about a quarter of a trial with probing.
+    found = ask(4 * budget);
+    if (found != SearchOverBudget) break;
+    randomize_ = true;
+    found = Search(trial_, 1, control, budget);
+    randomize_ = false;
+  }
+  return found;
 }
 
 int SearchEngine::FindFirst(SearchControl* control) {
@@ -570,54 +607,32 @@ int SearchEngine::FindFirst(SearchControl* control) {
   if (total == 1) return 1;
 
   // Several completions: fix the cells in order, each to its smallest digit that still leaves a
-  // completion. The witness is a completion of the cells fixed so far, so its digit always does,
-  // and only smaller digits need a search.
+  // completion. The witness is a completion of the cells fixed so far, so its digit always does;
+  // the one question is whether a smaller digit does too, asked for all of them at once.
   Copy(current_, root_);
   for (int cell = 0; cell < shape_.cells; ++cell) {
     while (current_.value[cell] == 0) {
-      const int d = std::countr_zero(current_.cand[cell]);
-      ResetQueues();
-      if (d == witness[cell]) {
-        Assign(current_, cell, d);
-        Propagate(current_);
-        break;
-      }
-      Copy(trial_, current_);
-      if (Assign(trial_, cell, d) && Propagate(trial_)) {
-        // The search in cell order finds the first completion of this branch, which is then the
-        // answer; if it does not within a small budget, the learning search decides whether the
-        // branch has a completion: it settles in a thousand conflicts what can take
-        // backtracking millions of trials. Only past its memory limit do the backtracking
-        // searches take turns with growing budgets, the most-constrained-first one often
-        // quicker to find some completion, which becomes the witness.
-        int found = satFromStart_ ? AskSat(trial_, -1, control, witness) : SearchOverBudget;
-        for (long long budget = 256; found == SearchOverBudget; budget *= 4) {
-          lexOrder_ = true;
-          found = Search(trial_, 1, control, budget);
-          lexOrder_ = false;
-          if (found == 1) {
-            solution_ = found_;
-            return 1;
-          }
-          if (found != SearchOverBudget) break;
-          if (budget == 256) found = AskSat(trial_, -1, control, witness);
-          if (found != SearchOverBudget) break;
-          randomize_ = true;
-          found = Search(trial_, 1, control, budget);
-          randomize_ = false;
-        }
+      const std::uint32_t smaller = current_.cand[cell] & (DigitBit(witness[cell]) - 1);
+      int found = 0;
+      if (smaller != 0) {
+        Copy(trial_, current_);
+        ResetQueues();
+        bool holds = true;
+        for (std::uint32_t m = trial_.cand[cell] & ~smaller; m && holds; m &= m - 1)
+          holds = Remove(trial_, cell, std::countr_zero(m));
+        if (holds && Propagate(trial_)) found = FindSmaller(control);
         if (found == SearchCancelled) return found;
-        if (found == 1) {
-          witness = found_;
-          Copy(current_, trial_);
-          break;
-        }
+        if (found == 2) return 1;  // the first completion itself
       }
-      if (control && control->cancel.load(std::memory_order_relaxed)) return SearchCancelled;
-      // No completion with d here: rule it out and let the consequences follow (the witness
-      // is still a completion, so they cannot end in a contradiction).
+      if (found == 1) {
+        // A completion with a smaller digit here: the new witness, and the question is asked
+        // again below its digit.
+        witness = found_;
+        continue;
+      }
       ResetQueues();
-      if (!Remove(current_, cell, d) || !Propagate(current_)) return 0;
+      Assign(current_, cell, witness[cell]);
+      Propagate(current_);
     }
   }
   std::memcpy(solution_.data(), current_.value, shape_.cells);

@@ -109,11 +109,13 @@ class SearchEngine {
   int Solve(const State& root, int limit, SearchControl* control);
   int PickDigit(std::uint32_t remaining);
   bool IsCompletion(const State& s, const std::vector<std::uint8_t>& values) const;
-  // Whether `s` has a completion, by the learning search with the digits of `hint` tried
-  // first: 1 (kept in found_), 0, SearchOverBudget after `conflicts` conflicts (-1: none) or
-  // past its memory limit, or SearchCancelled.
-  int AskSat(const State& s, long long conflicts, SearchControl* control,
-             const std::vector<std::uint8_t>& hint);
+  // The learning search on whether `s` has a completion, with the digits of `hint` tried first.
+  void StartSat(const State& s, const std::vector<std::uint8_t>& hint);
+  // Goes on with it for up to `conflicts` more conflicts (-1: no limit): 1 (the completion kept in
+  // found_), 0, SearchOverBudget, or SearchCancelled.
+  int RunSat(const State& s, long long conflicts, SearchControl* control);
+  // Find mode's question whether trial_ has a completion, the witness being solution_.
+  int FindSmaller(SearchControl* control);
   std::unique_ptr<SatSearch> sat_;
   bool satFromStart_ = false;
 

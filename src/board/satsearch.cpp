@@ -1,5 +1,6 @@
 #include "board/satsearch.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace numquill {
@@ -25,57 +26,54 @@ long long Luby(long long x) {
 
 bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
   const int cells = shape_.cells, n = shape_.n;
-  vars_ = 0;
-  varOf_.assign(static_cast<std::size_t>(cells) * 32, -1);
-  varCell_.clear();
-  varDigit_.clear();
-  for (int i = 0; i < cells; ++i) {
-    if (value[i] != 0) continue;
-    if (cand[i] == 0) return false;
-    for (std::uint32_t m = cand[i]; m; m &= m - 1) {
-      const int d = std::countr_zero(m);
-      varOf_[i * 32 + d] = vars_++;
-      varCell_.push_back(static_cast<std::int16_t>(i));
-      varDigit_.push_back(static_cast<std::int8_t>(d));
-    }
+  // The arrays keep their size from one question to the next: setting up is then a fill, not a
+  // round of allocations, which counts when questions take a millisecond.
+  if (vars_ != cells * 32) {
+    vars_ = cells * 32;
+    assign_.resize(vars_);
+    phase_.resize(vars_);
+    level_.assign(vars_, 0);
+    reasonClause_.assign(vars_, -1);
+    reasonLit_.assign(vars_, -1);
+    activity_.resize(vars_);
+    seen_.assign(vars_, 0);
+    heapPos_.resize(vars_);
+    watches_.resize(2 * static_cast<std::size_t>(vars_));
   }
-  // Per variable, the variables its placement rules out: the cell's other candidates and the
-  // digit in the cell's peers.
-  excludedStart_.assign(1, 0);
-  excluded_.clear();
-  for (int v = 0; v < vars_; ++v) {
-    const int cell = varCell_[v], d = varDigit_[v];
-    for (int e = 1; e <= n; ++e)
-      if (e != d && varOf_[cell * 32 + e] >= 0) excluded_.push_back(varOf_[cell * 32 + e]);
-    const std::int16_t* peer = &shape_.peers[static_cast<std::size_t>(cell) * shape_.peerCount];
-    for (int k = 0; k < shape_.peerCount; ++k)
-      if (varOf_[peer[k] * 32 + d] >= 0) excluded_.push_back(varOf_[peer[k] * 32 + d]);
-    excludedStart_.push_back(static_cast<int>(excluded_.size()));
-  }
-  assign_.assign(vars_, -1);
-  phase_.assign(vars_, 1);  // a placement first: it propagates far more than a removal
-  level_.assign(vars_, 0);
-  reasonClause_.assign(vars_, -1);
-  reasonLit_.assign(vars_, -1);
-  activity_.assign(vars_, 0);
-  seen_.assign(vars_, 0);
+  std::fill(level_.begin(), level_.end(), 0);
+  std::fill(activity_.begin(), activity_.end(), 0.0);
+  std::fill(phase_.begin(), phase_.end(), 1);  // a placement first: it propagates far more
+  std::fill(heapPos_.begin(), heapPos_.end(), -1);
+  for (auto& w : watches_) w.clear();
   bump_ = 1;
   trail_.clear();
   trailLim_.clear();
   qhead_ = 0;
   clauses_.clear();
   lits_.clear();
-  watches_.assign(2 * static_cast<std::size_t>(vars_), {});
   heap_.clear();
-  heapPos_.assign(vars_, -1);
-  for (int v = 0; v < vars_; ++v) HeapInsert(v);
+  // What the board already settles is true or false from the start, with nothing to propagate:
+  // a digit's peers have already lost it.
+  for (int i = 0; i < cells; ++i) {
+    if (value[i] == 0 && cand[i] == 0) return false;
+    const std::uint32_t open = value[i] == 0 ? cand[i] : 0;
+    for (int d = 0; d < 32; ++d) {
+      const int v = i * 32 + d;
+      if (open >> d & 1) {
+        assign_[v] = -1;
+        HeapInsert(v);
+      } else {
+        assign_[v] = value[i] != 0 && value[i] == d;
+      }
+    }
+  }
 
   std::vector<int> lits;
   for (int i = 0; i < cells; ++i) {
     if (value[i] != 0) continue;
     lits.clear();
     for (std::uint32_t m = cand[i]; m; m &= m - 1)
-      lits.push_back(2 * varOf_[i * 32 + std::countr_zero(m)]);
+      lits.push_back(2 * (i * 32 + std::countr_zero(m)));
     if (AddClause(lits, false) == -2) return false;
   }
   for (int u = 0; u < 3 * n; ++u) {
@@ -86,7 +84,7 @@ bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
       if (placed >> d & 1) continue;
       lits.clear();
       for (int k = 0; k < n; ++k)
-        if (varOf_[unit[k] * 32 + d] >= 0) lits.push_back(2 * varOf_[unit[k] * 32 + d]);
+        if (value[unit[k]] == 0 && (cand[unit[k]] >> d & 1)) lits.push_back(2 * (unit[k] * 32 + d));
       if (AddClause(lits, false) == -2) return false;
     }
   }
@@ -124,15 +122,20 @@ bool SatSearch::Propagate() {
     const int p = trail_[qhead_++];
     if (!(p & 1)) {
       // A placement: no other digit in the cell, no same digit in a peer.
-      const int v = Var(p);
-      for (int k = excludedStart_[v]; k < excludedStart_[v + 1]; ++k) {
-        const int w = excluded_[k];
+      const int v = Var(p), cell = v >> 5, d = v & 31;
+      auto rule_out = [&](int w) {
         if (assign_[w] == 1) {
           conflict_.assign({Neg(p), 2 * w + 1});
           return false;
         }
         if (assign_[w] < 0) Enqueue(2 * w + 1, -1, p);
-      }
+        return true;
+      };
+      for (int e = 1; e <= shape_.n; ++e)
+        if (e != d && !rule_out(cell * 32 + e)) return false;
+      const std::int16_t* peer = &shape_.peers[static_cast<std::size_t>(cell) * shape_.peerCount];
+      for (int k = 0; k < shape_.peerCount; ++k)
+        if (!rule_out(peer[k] * 32 + d)) return false;
     }
     const int falseLit = Neg(p);
     std::vector<Watch>& ws = watches_[falseLit];
@@ -348,9 +351,7 @@ void SatSearch::Exclude(const std::vector<std::uint8_t>& completion) {
       if (value_[i] != completion[i]) return;  // no completion of this board
       continue;
     }
-    const int v = varOf_[i * 32 + completion[i]];
-    if (v < 0) return;
-    const int lit = 2 * v + 1;
+    const int lit = 2 * (i * 32 + completion[i]) + 1;
     const int now = Value(lit);
     if (now == 1) return;  // already differs
     if (now < 0) lits.push_back(lit);
@@ -359,7 +360,7 @@ void SatSearch::Exclude(const std::vector<std::uint8_t>& completion) {
 }
 
 void SatSearch::Hint(const std::vector<std::uint8_t>& completion) {
-  for (int v = 0; v < vars_; ++v) phase_[v] = completion[varCell_[v]] == varDigit_[v];
+  for (int v = 0; v < vars_; ++v) phase_[v] = completion[v >> 5] == (v & 31);
 }
 
 int SatSearch::Run(long long conflicts, SearchControl* control,
@@ -399,7 +400,7 @@ int SatSearch::Run(long long conflicts, SearchControl* control,
   }
   solution = value_;
   for (int v = 0; v < vars_; ++v)
-    if (assign_[v] == 1) solution[varCell_[v]] = static_cast<std::uint8_t>(varDigit_[v]);
+    if (assign_[v] == 1) solution[v >> 5] = static_cast<std::uint8_t>(v & 31);
   return 1;
 }
 

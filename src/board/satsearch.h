@@ -72,11 +72,7 @@ class SatSearch {
   std::vector<std::uint8_t> value_;  // the board of the question
   bool unsat_ = false;
   long long conflicts_ = 0, restarts_ = 0, nextRestart_ = 0;
-  int vars_ = 0;
-  std::vector<int> varOf_;  // cell * 32 + digit -> variable, or -1
-  std::vector<std::int16_t> varCell_;
-  std::vector<std::int8_t> varDigit_;
-  std::vector<int> excludedStart_, excluded_;
+  int vars_ = 0;  // variable cell * 32 + digit; those that are no candidate are false
   std::vector<std::int8_t> assign_, phase_;
   std::vector<int> level_, reasonClause_, reasonLit_;
   std::vector<int> trail_, trailLim_;
