@@ -478,10 +478,11 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
 
 int SearchEngine::Count(int limit, SearchControl* control) {
   if (!loaded_) return 0;
-  // Backtracking with growing budgets in a new random order each time, and from the budget where
-  // it proves hard, the learning search in turn: is there a completion other than those found so
-  // far? That is what a proof of uniqueness comes down to, and learning can answer it where
-  // backtracking would have to visit every branch.
+  // Backtracking with growing budgets in a new random order each time, and once it proves hard
+  // (64 trials per cell: below that a new order finds a second completion sooner), the learning
+  // search in turn: is there a completion other than those found so far? That is what a proof of
+  // uniqueness comes down to, and learning can answer it where backtracking would have to visit
+  // every branch.
   std::vector<std::vector<std::uint8_t>> known;
   bool learning = true;  // the learning search takes its turns
   bool asking = false;   // it has the question
@@ -496,7 +497,7 @@ int SearchEngine::Count(int limit, SearchControl* control) {
   for (long long budget = 64; result == SearchOverBudget && budget <= (1LL << 22); budget *= 2) {
     if (!satFromStart_) {
       result = Search(root_, limit, control, budget);
-      if (result != SearchOverBudget || budget < 4 * shape_.cells || !learning) continue;
+      if (result != SearchOverBudget || budget < 64 * shape_.cells || !learning) continue;
       if (searchFound_ > 0) learn(found_);
       if (size() >= limit) {
         result = limit;
