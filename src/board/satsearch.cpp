@@ -405,10 +405,8 @@ int SatSearch::Run(long long conflicts, SearchControl* control,
 }
 
 int SatSearch::Solve(const std::uint8_t* value, const std::uint32_t* cand, long long conflicts,
-                     SearchControl* control, std::vector<std::uint8_t>& solution,
-                     const std::vector<std::vector<std::uint8_t>>& exclude) {
+                     SearchControl* control, std::vector<std::uint8_t>& solution) {
   Start(value, cand);
-  for (const auto& completion : exclude) Exclude(completion);
   return Run(conflicts, control, solution);
 }
 

@@ -34,15 +34,14 @@ class SatSearch {
   // Goes on with the question for up to `conflicts` more conflicts (-1: no limit). Returns 1 with
   // a completion in `solution`, 0 when there is none, OverBudget, or SearchCancelled.
   int Run(long long conflicts, SearchControl* control, std::vector<std::uint8_t>& solution);
+  // Start and Run.
+  int Solve(const std::uint8_t* value, const std::uint32_t* cand, long long conflicts,
+            SearchControl* control, std::vector<std::uint8_t>& solution);
+
+ private:
   // Whether the learnt clauses have grown past what a question may keep (about 16 MB): the
   // question then goes back to the backtracking searches.
   bool Crowded() const { return lits_.size() > (std::size_t{1} << 22); }
-  // Start, Exclude for each of `exclude`, and Run.
-  int Solve(const std::uint8_t* value, const std::uint32_t* cand, long long conflicts,
-            SearchControl* control, std::vector<std::uint8_t>& solution,
-            const std::vector<std::vector<std::uint8_t>>& exclude = {});
-
- private:
   static int Var(int lit) { return lit >> 1; }
   static int Neg(int lit) { return lit ^ 1; }
   // 1 true, 0 false, -1 unassigned.
