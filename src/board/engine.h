@@ -11,7 +11,8 @@
 // column-by-column order, with the places of every digit in every unit; it is copied on every
 // branch into a stack allocated once per engine. Rules: naked and hidden singles; once a search
 // has backtracked a good deal, also probing of every either-or (a cell with two candidates, a
-// digit with two places in a unit), which also picks the branch.
+// digit with two places in a unit), which also picks the branch. Questions that prove hard for
+// backtracking go, in turn, to a search that learns from its conflicts (satsearch.h).
 #pragma once
 
 #include <cstdint>
