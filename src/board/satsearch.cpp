@@ -30,7 +30,7 @@ bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
   // round of allocations, which counts when questions take a millisecond.
   if (vars_ != cells * 32) {
     vars_ = cells * 32;
-    assign_.resize(vars_);
+    litValue_.resize(2 * static_cast<std::size_t>(vars_));
     phase_.resize(vars_);
     level_.assign(vars_, 0);
     reasonClause_.assign(vars_, -1);
@@ -49,7 +49,6 @@ bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
   trail_.clear();
   trailLim_.clear();
   qhead_ = 0;
-  clauses_.clear();
   lits_.clear();
   heap_.clear();
   // What the board already settles is true or false from the start, with nothing to propagate:
@@ -60,10 +59,12 @@ bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
     for (int d = 0; d < 32; ++d) {
       const int v = i * 32 + d;
       if (open >> d & 1) {
-        assign_[v] = -1;
+        litValue_[2 * v] = litValue_[2 * v + 1] = -1;
         HeapInsert(v);
       } else {
-        assign_[v] = value[i] != 0 && value[i] == d;
+        const std::int8_t holds = value[i] != 0 && value[i] == d;
+        litValue_[2 * v] = holds;
+        litValue_[2 * v + 1] = static_cast<std::int8_t>(holds ^ 1);
       }
     }
   }
@@ -91,7 +92,7 @@ bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
   return true;
 }
 
-// Returns the clause's index, -1 for a unit clause (enqueued), -2 when it cannot hold.
+// Returns the clause's place in lits_, -1 for a unit clause (enqueued), -2 when it cannot hold.
 int SatSearch::AddClause(const std::vector<int>& lits, bool learnt) {
   if (lits.empty()) return -2;
   if (lits.size() == 1 && !learnt) {
@@ -100,8 +101,10 @@ int SatSearch::AddClause(const std::vector<int>& lits, bool learnt) {
     if (v < 0) Enqueue(lits[0], -1, -1);
     return -1;
   }
-  const int index = static_cast<int>(clauses_.size());
-  clauses_.push_back({static_cast<int>(lits_.size()), static_cast<int>(lits.size())});
+  // A clause is its size followed by its literals, and known by where the literals start: a
+  // look at a clause then touches one place in memory.
+  lits_.push_back(static_cast<int>(lits.size()));
+  const int index = static_cast<int>(lits_.size());
   lits_.insert(lits_.end(), lits.begin(), lits.end());
   watches_[lits[0]].push_back({index, lits[1]});
   watches_[lits[1]].push_back({index, lits[0]});
@@ -110,7 +113,8 @@ int SatSearch::AddClause(const std::vector<int>& lits, bool learnt) {
 
 void SatSearch::Enqueue(int lit, int reasonClause, int reasonLit) {
   const int v = Var(lit);
-  assign_[v] = static_cast<std::int8_t>((lit & 1) ^ 1);
+  litValue_[lit] = 1;
+  litValue_[Neg(lit)] = 0;
   level_[v] = static_cast<int>(trailLim_.size());
   reasonClause_[v] = reasonClause;
   reasonLit_[v] = reasonLit;
@@ -124,11 +128,11 @@ bool SatSearch::Propagate() {
       // A placement: no other digit in the cell, no same digit in a peer.
       const int v = Var(p), cell = v >> 5, d = v & 31;
       auto rule_out = [&](int w) {
-        if (assign_[w] == 1) {
+        if (litValue_[2 * w] == 1) {
           conflict_.assign({Neg(p), 2 * w + 1});
           return false;
         }
-        if (assign_[w] < 0) Enqueue(2 * w + 1, -1, p);
+        if (litValue_[2 * w] < 0) Enqueue(2 * w + 1, -1, p);
         return true;
       };
       for (int e = 1; e <= shape_.n; ++e)
@@ -148,8 +152,8 @@ bool SatSearch::Propagate() {
         continue;
       }
       const int c = w.clause;
-      int* lits = &lits_[clauses_[c].start];
-      const int size = clauses_[c].size;
+      int* lits = &lits_[c];
+      const int size = lits[-1];
       if (lits[0] == falseLit) std::swap(lits[0], lits[1]);
       if (Value(lits[0]) == 1) {
         ws[keep++] = {c, lits[0]};
@@ -183,9 +187,9 @@ bool SatSearch::Propagate() {
 template <class Each>
 void SatSearch::ForReason(int v, Each&& each) const {
   if (reasonClause_[v] >= 0) {
-    const Clause& c = clauses_[reasonClause_[v]];
-    for (int k = 0; k < c.size; ++k)
-      if (Var(lits_[c.start + k]) != v) each(lits_[c.start + k]);
+    const int* lits = &lits_[reasonClause_[v]];
+    for (int k = 0; k < lits[-1]; ++k)
+      if (Var(lits[k]) != v) each(lits[k]);
   } else if (reasonLit_[v] >= 0) {
     each(Neg(reasonLit_[v]));
   }
@@ -269,8 +273,8 @@ void SatSearch::Backtrack(int level) {
   if (static_cast<int>(trailLim_.size()) <= level) return;
   for (int k = static_cast<int>(trail_.size()) - 1; k >= trailLim_[level]; --k) {
     const int v = Var(trail_[k]);
-    phase_[v] = assign_[v];
-    assign_[v] = -1;
+    phase_[v] = litValue_[2 * v];
+    litValue_[2 * v] = litValue_[2 * v + 1] = -1;
     if (heapPos_[v] < 0) HeapInsert(v);
   }
   trail_.resize(trailLim_[level]);
@@ -330,7 +334,7 @@ int SatSearch::PickBranch() {
       heapPos_[heap_[0]] = 0;
       HeapDown(0);
     }
-    if (assign_[v] < 0) return v;
+    if (litValue_[2 * v] < 0) return v;
   }
   return -1;
 }
@@ -400,7 +404,7 @@ int SatSearch::Run(long long conflicts, SearchControl* control,
   }
   solution = value_;
   for (int v = 0; v < vars_; ++v)
-    if (assign_[v] == 1) solution[v >> 5] = static_cast<std::uint8_t>(v & 31);
+    if (litValue_[2 * v] == 1) solution[v >> 5] = static_cast<std::uint8_t>(v & 31);
   return 1;
 }
 

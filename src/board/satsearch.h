@@ -45,10 +45,7 @@ class SatSearch {
   static int Var(int lit) { return lit >> 1; }
   static int Neg(int lit) { return lit ^ 1; }
   // 1 true, 0 false, -1 unassigned.
-  int Value(int lit) const {
-    const int a = assign_[Var(lit)];
-    return a < 0 ? -1 : a ^ (lit & 1);
-  }
+  int Value(int lit) const { return litValue_[lit]; }
   bool Build(const std::uint8_t* value, const std::uint32_t* cand);
   int AddClause(const std::vector<int>& lits, bool learnt);
   // The false literals that made variable `v` take its value (none for a decision).
@@ -72,14 +69,11 @@ class SatSearch {
   bool unsat_ = false;
   long long conflicts_ = 0, restarts_ = 0, nextRestart_ = 0;
   int vars_ = 0;  // variable cell * 32 + digit; those that are no candidate are false
-  std::vector<std::int8_t> assign_, phase_;
+  std::vector<std::int8_t> litValue_;  // per literal, as Value() gives it
+  std::vector<std::int8_t> phase_;
   std::vector<int> level_, reasonClause_, reasonLit_;
   std::vector<int> trail_, trailLim_;
   int qhead_ = 0;
-  struct Clause {
-    int start, size;
-  };
-  std::vector<Clause> clauses_;
   std::vector<int> lits_;
   // Per literal, the clauses watching it, each with one of its other literals: while that one
   // is true the clause needs no look.
