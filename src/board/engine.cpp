@@ -372,23 +372,6 @@ int SearchEngine::PickDigit(std::uint32_t remaining) {
   return std::countr_zero(remaining);
 }
 
-// Completions of `root` up to `limit`. A plain depth-first search can wander for a long time in
-// one bad subtree while completions lie elsewhere, so it is run with a growing trial budget and a
-// different random order each time, and only the last run is unbounded. Any run that ends within
-// its budget has the exact answer.
-int SearchEngine::Solve(const State& root, int limit, SearchControl* control) {
-  randomize_ = true;
-  for (long long budget = 64; budget <= (1LL << 22); budget *= 2) {
-    const int found = Search(root, limit, control, budget);
-    if (found != SearchOverBudget) {
-      randomize_ = false;
-      return found;
-    }
-  }
-  randomize_ = false;
-  return Search(root, limit, control, -1);
-}
-
 bool SearchEngine::Load(const Board& board) {
   const int n = shape_.n;
   State& s = root_;
@@ -478,11 +461,13 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
 
 int SearchEngine::Count(int limit, SearchControl* control) {
   if (!loaded_) return 0;
-  // Backtracking with growing budgets in a new random order each time, and once it proves hard
-  // (64 trials per cell: below that a new order finds a second completion sooner), the learning
-  // search in turn: is there a completion other than those found so far? That is what a proof of
-  // uniqueness comes down to, and learning can answer it where backtracking would have to visit
-  // every branch.
+  // A plain depth-first search can wander for a long time in one bad subtree while completions
+  // lie elsewhere, so it is run with a growing trial budget and a different random order each
+  // time; any run that ends within its budget has the exact answer. Once it proves hard (64
+  // trials per cell: below that a new order finds a second completion sooner), the learning
+  // search takes turns: is there a completion other than those found so far? That is what a
+  // proof of uniqueness comes down to, and learning can answer it where backtracking would have
+  // to visit every branch. Only past the last budget does backtracking go on unbounded.
   std::vector<std::vector<std::uint8_t>> known;
   bool learning = true;  // the learning search takes its turns
   bool asking = false;   // it has the question
@@ -515,27 +500,25 @@ int SearchEngine::Count(int limit, SearchControl* control) {
         result = 0;
         break;
       }
-      if (!sat_) sat_ = std::make_unique<SatSearch>(shape_);
-      sat_->Start(trial_.value, trial_.cand);
+      StartSat(trial_);
       for (const auto& completion : known) sat_->Exclude(completion);
       asking = true;
     }
-    result = sat_->Run(satFromStart_ ? -1 : budget, control, found_);
+    result = RunSat(trial_, satFromStart_ ? -1 : budget, control);
     if (result == 0) {
       result = size();
     } else if (result == 1) {
-      // A completion is cheap to check; one that does not check out (or one already known)
-      // would be no answer, and the backtracking searches go on alone.
+      // One already known would be no answer: the backtracking searches then go on alone.
       const int before = size();
-      if (IsCompletion(trial_, found_)) learn(found_);
+      learn(found_);
       learning = size() > before;
       result = size() >= limit ? limit : SearchOverBudget;
-    } else if (result == SatSearch::OverBudget) {
-      result = SearchOverBudget;
     }
   }
   randomize_ = false;
   if (result == SearchOverBudget) result = Search(root_, limit, control, -1);
+  // The learning search leaves no completion behind when it answers that there is no other one.
+  if (result > 0 && !known.empty()) found_ = known.front();
   return result;
 }
 
@@ -552,11 +535,9 @@ bool SearchEngine::IsCompletion(const State& s, const std::vector<std::uint8_t>&
   return true;
 }
 
-void SearchEngine::StartSat(const State& s, const std::vector<std::uint8_t>& hint) {
+void SearchEngine::StartSat(const State& s) {
   if (!sat_) sat_ = std::make_unique<SatSearch>(shape_);
   sat_->Start(s.value, s.cand);
-  // Completions of a smaller digit in a cell tend to lie near the witness.
-  sat_->Hint(hint);
 }
 
 int SearchEngine::RunSat(const State& s, long long conflicts, SearchControl* control) {
@@ -575,7 +556,11 @@ int SearchEngine::RunSat(const State& s, long long conflicts, SearchControl* con
 int SearchEngine::FindSmaller(SearchControl* control) {
   bool asked = false;
   auto ask = [&](long long conflicts) {
-    if (!asked) StartSat(trial_, solution_);
+    if (!asked) {
+      StartSat(trial_);
+      // Completions of a smaller digit in a cell tend to lie near the witness.
+      sat_->Hint(solution_);
+    }
     asked = true;
     return RunSat(trial_, conflicts, control);
   };
@@ -601,7 +586,7 @@ int SearchEngine::FindSmaller(SearchControl* control) {
 
 int SearchEngine::FindFirst(SearchControl* control) {
   if (!loaded_) return 0;
-  const int total = Solve(root_, 2, control);
+  const int total = Count(2, control);
   if (total <= 0) return total;
   std::vector<std::uint8_t>& witness = solution_;
   witness = found_;

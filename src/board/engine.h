@@ -48,7 +48,7 @@ class SearchEngine {
   // Takes the values and impossible marks of the board. Returns false when counting alone proves
   // there is no completion (a repeated digit is the caller's to rule out first).
   bool Load(const Board& board);
-  // Completions, capped at `limit`; SearchCancelled when cancelled. Keeps the first one found.
+  // Completions, capped at `limit`; SearchCancelled when cancelled. Keeps one it found.
   int Count(int limit, SearchControl* control);
   // 1 with the first completion in Solution(), 0 when there is none, or SearchCancelled.
   int FindFirst(SearchControl* control);
@@ -107,11 +107,10 @@ class SearchEngine {
   static constexpr int SearchOverBudget = -2;
   // Completions of `root` up to `limit`, or SearchOverBudget after `budget` trials (-1: none).
   int Search(const State& root, int limit, SearchControl* control, long long budget);
-  int Solve(const State& root, int limit, SearchControl* control);
   int PickDigit(std::uint32_t remaining);
   bool IsCompletion(const State& s, const std::vector<std::uint8_t>& values) const;
-  // The learning search on whether `s` has a completion, with the digits of `hint` tried first.
-  void StartSat(const State& s, const std::vector<std::uint8_t>& hint);
+  // Sets the learning search the question whether `s` has a completion.
+  void StartSat(const State& s);
   // Goes on with it for up to `conflicts` more conflicts (-1: no limit): 1 (the completion kept in
   // found_), 0, SearchOverBudget, or SearchCancelled.
   int RunSat(const State& s, long long conflicts, SearchControl* control);

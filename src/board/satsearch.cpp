@@ -32,7 +32,7 @@ bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
     vars_ = cells * 32;
     litValue_.resize(2 * static_cast<std::size_t>(vars_));
     phase_.resize(vars_);
-    level_.assign(vars_, 0);
+    level_.resize(vars_);
     reasonClause_.assign(vars_, -1);
     reasonLit_.assign(vars_, -1);
     activity_.resize(vars_);
@@ -75,7 +75,7 @@ bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
     lits.clear();
     for (std::uint32_t m = cand[i]; m; m &= m - 1)
       lits.push_back(2 * (i * 32 + std::countr_zero(m)));
-    if (AddClause(lits, false) == -2) return false;
+    if (AddClause(lits) == -2) return false;
   }
   for (int u = 0; u < 3 * n; ++u) {
     const std::int16_t* unit = &shape_.units[static_cast<std::size_t>(u) * n];
@@ -86,16 +86,16 @@ bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
       lits.clear();
       for (int k = 0; k < n; ++k)
         if (value[unit[k]] == 0 && (cand[unit[k]] >> d & 1)) lits.push_back(2 * (unit[k] * 32 + d));
-      if (AddClause(lits, false) == -2) return false;
+      if (AddClause(lits) == -2) return false;
     }
   }
   return true;
 }
 
 // Returns the clause's place in lits_, -1 for a unit clause (enqueued), -2 when it cannot hold.
-int SatSearch::AddClause(const std::vector<int>& lits, bool learnt) {
+int SatSearch::AddClause(const std::vector<int>& lits) {
   if (lits.empty()) return -2;
-  if (lits.size() == 1 && !learnt) {
+  if (lits.size() == 1) {
     const int v = Value(lits[0]);
     if (v == 0) return -2;
     if (v < 0) Enqueue(lits[0], -1, -1);
@@ -360,7 +360,7 @@ void SatSearch::Exclude(const std::vector<std::uint8_t>& completion) {
     if (now == 1) return;  // already differs
     if (now < 0) lits.push_back(lit);
   }
-  unsat_ = AddClause(lits, false) == -2;
+  unsat_ = AddClause(lits) == -2;
 }
 
 void SatSearch::Hint(const std::vector<std::uint8_t>& completion) {
@@ -384,7 +384,7 @@ int SatSearch::Run(long long conflicts, SearchControl* control,
       if (learnt_.size() == 1)
         Enqueue(learnt_[0], -1, -1);
       else
-        Enqueue(learnt_[0], AddClause(learnt_, true), -1);
+        Enqueue(learnt_[0], AddClause(learnt_), -1);
       bump_ /= 0.95;
       // Learnt clauses are kept, not pruned: past a limit the question goes to the backtracking
       // searches, which need no memory to go on.
@@ -406,12 +406,6 @@ int SatSearch::Run(long long conflicts, SearchControl* control,
   for (int v = 0; v < vars_; ++v)
     if (litValue_[2 * v] == 1) solution[v >> 5] = static_cast<std::uint8_t>(v & 31);
   return 1;
-}
-
-int SatSearch::Solve(const std::uint8_t* value, const std::uint32_t* cand, long long conflicts,
-                     SearchControl* control, std::vector<std::uint8_t>& solution) {
-  Start(value, cand);
-  return Run(conflicts, control, solution);
 }
 
 }  // namespace numquill

@@ -34,9 +34,6 @@ class SatSearch {
   // Goes on with the question for up to `conflicts` more conflicts (-1: no limit). Returns 1 with
   // a completion in `solution`, 0 when there is none, OverBudget, or SearchCancelled.
   int Run(long long conflicts, SearchControl* control, std::vector<std::uint8_t>& solution);
-  // Start and Run.
-  int Solve(const std::uint8_t* value, const std::uint32_t* cand, long long conflicts,
-            SearchControl* control, std::vector<std::uint8_t>& solution);
 
  private:
   // Whether the learnt clauses have grown past what a question may keep (about 16 MB): the
@@ -47,7 +44,7 @@ class SatSearch {
   // 1 true, 0 false, -1 unassigned.
   int Value(int lit) const { return litValue_[lit]; }
   bool Build(const std::uint8_t* value, const std::uint32_t* cand);
-  int AddClause(const std::vector<int>& lits, bool learnt);
+  int AddClause(const std::vector<int>& lits);
   // The false literals that made variable `v` take its value (none for a decision).
   template <class Each>
   void ForReason(int v, Each&& each) const;
@@ -86,7 +83,7 @@ class SatSearch {
   double bump_ = 1;
   std::vector<int> heap_, heapPos_;
   std::vector<std::uint8_t> seen_;
-  std::vector<int> stack_, toClear_, learnt_, reason_;
+  std::vector<int> stack_, toClear_, learnt_;
 };
 
 }  // namespace numquill

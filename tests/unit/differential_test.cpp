@@ -217,7 +217,8 @@ TEST_P(Differential, LearningSearchAgreesOnWhetherACompletionExists) {
     std::vector<std::uint8_t> solution;
     const std::string label = std::to_string(s.w) + "x" + std::to_string(s.h) + " #" +
                               std::to_string(i) + " " + test::Rows(b);
-    ASSERT_EQ(sat.Solve(value.data(), cand.data(), -1, nullptr, solution), expected) << label;
+    sat.Start(value.data(), cand.data());
+    ASSERT_EQ(sat.Run(-1, nullptr, solution), expected) << label;
     if (expected == 1) {
       Board solved = b;
       for (int x = 1; x <= n; ++x)
