@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -537,6 +538,7 @@ bool SearchEngine::IsCompletion(const State& s, const std::vector<std::uint8_t>&
 
 void SearchEngine::StartSat(const State& s) {
   if (!sat_) sat_ = std::make_unique<SatSearch>(shape_);
+  sat_->PruneOften(satFromStart_);
   sat_->Start(s.value, s.cand);
 }
 
@@ -553,6 +555,37 @@ int SearchEngine::RunSat(const State& s, long long conflicts, SearchControl* con
 // learning one settles in a thousand conflicts what can take backtracking millions of trials,
 // and goes on where it stopped at its next turn; the most-constrained-first one is quicker on
 // others.
+int SearchEngine::OrderedTurn(SearchControl* control) {
+  // Time is the one measure the two roads share: a conflict in cell order can cost several times
+  // one of the walk's.
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  walkTime_ += start - turnEnd_;
+  turnEnd_ = start;
+  if (!orderedOn_ || orderedTime_ >= walkTime_) return SearchOverBudget;
+  // The cells the walk has fixed are those of the first completion: no need to search them.
+  if (!orderedStarted_)
+    ordered_->Start(current_.value, current_.cand);
+  else if (!orderedNarrowed_)
+    ordered_->Narrow(current_.value, current_.cand);
+  orderedStarted_ = orderedNarrowed_ = true;
+  int found = SatSearch::OverBudget;
+  while (found == SatSearch::OverBudget && orderedTime_ < walkTime_) {
+    found = ordered_->Run(256, control, found_);
+    const auto now = Clock::now();
+    orderedTime_ += now - turnEnd_;
+    turnEnd_ = now;
+  }
+  if (found == SearchCancelled) return found;
+  if (found == 1 && IsCompletion(current_, found_)) {
+    solution_ = found_;
+    return 2;
+  }
+  // Any other answer would be no answer: the walk then goes on alone.
+  if (found != SatSearch::OverBudget) orderedOn_ = false;
+  return SearchOverBudget;
+}
+
 int SearchEngine::FindSmaller(SearchControl* control) {
   bool asked = false;
   auto ask = [&](long long conflicts) {
@@ -564,7 +597,7 @@ int SearchEngine::FindSmaller(SearchControl* control) {
     asked = true;
     return RunSat(trial_, conflicts, control);
   };
-  int found = satFromStart_ ? ask(-1) : SearchOverBudget;
+  int found = satFromStart_ ? ask(-1) : OrderedTurn(control);
   for (long long budget = 256; found == SearchOverBudget; budget *= 4) {
     lexOrder_ = true;
     found = Search(trial_, 1, control, budget);
@@ -576,7 +609,7 @@ int SearchEngine::FindSmaller(SearchControl* control) {
     if (found != SearchOverBudget) break;
     // A conflict costs about a quarter of a trial with probing.
     found = ask(4 * budget);
-    if (found != SearchOverBudget) break;
+    if (found != SearchOverBudget || (found = OrderedTurn(control)) != SearchOverBudget) break;
     randomize_ = true;
     found = Search(trial_, 1, control, budget);
     randomize_ = false;
@@ -591,6 +624,18 @@ int SearchEngine::FindFirst(SearchControl* control) {
   std::vector<std::uint8_t>& witness = solution_;
   witness = found_;
   if (total == 1) return 1;
+  if (!ordered_) ordered_ = std::make_unique<SatSearch>(shape_, true);
+  ordered_->PruneOften(satFromStart_ || orderFromStart_);
+  if (orderFromStart_) {
+    ordered_->Start(root_.value, root_.cand);
+    const int found = ordered_->Run(-1, control, found_);
+    if (found == 1) solution_ = found_;
+    return found;
+  }
+  orderedOn_ = true;
+  orderedStarted_ = false;
+  walkTime_ = orderedTime_ = {};
+  turnEnd_ = std::chrono::steady_clock::now();
 
   // Several completions: fix the cells in order, each to its smallest digit that still leaves a
   // completion. The witness is a completion of the cells fixed so far, so its digit always does;
@@ -619,6 +664,7 @@ int SearchEngine::FindFirst(SearchControl* control) {
       ResetQueues();
       Assign(current_, cell, witness[cell]);
       Propagate(current_);
+      orderedNarrowed_ = false;
     }
   }
   std::memcpy(solution_.data(), current_.value, shape_.cells);

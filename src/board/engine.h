@@ -15,6 +15,7 @@
 // backtracking go, in turn, to a search that learns from its conflicts (satsearch.h).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -60,7 +61,11 @@ class SearchEngine {
   // Count mode leaves the question to the learning search alone, and find mode asks it first,
   // unbounded, whether a completion remains. It must change no result; tests use it to show
   // that.
+  // The learning searches also drop learnt clauses every few conflicts.
   void LearnFromStart(bool on) { satFromStart_ = on; }
+  // Find mode leaves the question to the learning search in cell order alone. It must change no
+  // result; tests use it to show that.
+  void OrderFromStart(bool on) { orderFromStart_ = on; }
   ~SearchEngine();
 
  private:
@@ -118,6 +123,18 @@ class SearchEngine {
   int FindSmaller(SearchControl* control);
   std::unique_ptr<SatSearch> sat_;
   bool satFromStart_ = false;
+  // Find mode's other road to the first completion: the learning search in cell order, which
+  // takes turns with the walk so that it spends about as much time. Each is far faster than the
+  // other on some boards.
+  std::unique_ptr<SatSearch> ordered_;
+  bool orderFromStart_ = false;
+  bool orderedOn_ = false, orderedStarted_ = false;
+  bool orderedNarrowed_ = false;  // it knows the cells the walk has fixed
+  std::chrono::steady_clock::duration walkTime_{}, orderedTime_{};
+  std::chrono::steady_clock::time_point turnEnd_;
+  // Gives it its turn when due: 2 with the first completion in solution_, SearchCancelled, or
+  // SearchOverBudget.
+  int OrderedTurn(SearchControl* control);
 
   const Shape& shape_;
   bool loaded_ = false;

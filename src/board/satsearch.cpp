@@ -38,6 +38,7 @@ bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
     activity_.resize(vars_);
     seen_.assign(vars_, 0);
     heapPos_.resize(vars_);
+    levelStamp_.assign(vars_ + 1, 0);
     watches_.resize(2 * static_cast<std::size_t>(vars_));
   }
   std::fill(level_.begin(), level_.end(), 0);
@@ -50,6 +51,7 @@ bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
   trailLim_.clear();
   qhead_ = 0;
   lits_.clear();
+  learnts_.clear();
   heap_.clear();
   // What the board already settles is true or false from the start, with nothing to propagate:
   // a digit's peers have already lost it.
@@ -184,17 +186,6 @@ bool SatSearch::Propagate() {
   return true;
 }
 
-template <class Each>
-void SatSearch::ForReason(int v, Each&& each) const {
-  if (reasonClause_[v] >= 0) {
-    const int* lits = &lits_[reasonClause_[v]];
-    for (int k = 0; k < lits[-1]; ++k)
-      if (Var(lits[k]) != v) each(lits[k]);
-  } else if (reasonLit_[v] >= 0) {
-    each(Neg(reasonLit_[v]));
-  }
-}
-
 void SatSearch::Analyze(std::vector<int>& learnt, int& backLevel) {
   learnt.assign(1, -1);
   const int current = static_cast<int>(trailLim_.size());
@@ -204,7 +195,7 @@ void SatSearch::Analyze(std::vector<int>& learnt, int& backLevel) {
     const int v = Var(q);
     if (seen_[v] || level_[v] == 0) return;
     seen_[v] = 1;
-    Bump(v);
+    if (!inOrder_) Bump(v);
     if (level_[v] >= current)
       ++pathCount;
     else
@@ -216,7 +207,7 @@ void SatSearch::Analyze(std::vector<int>& learnt, int& backLevel) {
     p = trail_[index--];
     seen_[Var(p)] = 0;
     if (--pathCount == 0) break;
-    ForReason(Var(p), visit);
+    for (int k = 0; k < ReasonSize(Var(p)); ++k) visit(ReasonLit(Var(p), k));
   }
   learnt[0] = Neg(p);
 
@@ -227,8 +218,7 @@ void SatSearch::Analyze(std::vector<int>& learnt, int& backLevel) {
   std::size_t kept = 1;
   for (std::size_t k = 1; k < learnt.size(); ++k) {
     const int v = Var(learnt[k]);
-    if ((reasonClause_[v] < 0 && reasonLit_[v] < 0) || !Redundant(learnt[k], levels))
-      learnt[kept++] = learnt[k];
+    if (ReasonSize(v) == 0 || !Redundant(learnt[k], levels)) learnt[kept++] = learnt[k];
   }
   learnt.resize(kept);
   for (const int q : toClear_) seen_[Var(q)] = 0;
@@ -243,39 +233,107 @@ void SatSearch::Analyze(std::vector<int>& learnt, int& backLevel) {
 }
 
 bool SatSearch::Redundant(int lit, std::uint32_t levels) {
-  stack_.assign(1, lit);
-  const std::size_t mark = toClear_.size();
-  while (!stack_.empty()) {
-    const int v = Var(stack_.back());
-    stack_.pop_back();
-    bool ok = true;
-    ForReason(v, [&](int q) {
-      const int w = Var(q);
-      if (!ok || seen_[w] || level_[w] == 0) return;
-      if ((reasonClause_[w] >= 0 || reasonLit_[w] >= 0) && (levels >> (level_[w] & 31) & 1)) {
-        seen_[w] = 1;
-        stack_.push_back(q);
-        toClear_.push_back(q);
-      } else {
-        ok = false;
+  // A depth-first walk back through the reasons. What it finds out about each variable on the
+  // way is kept for the next literal (seen_: 1 in the clause or implied by it, 2 not).
+  int v = Var(lit), next = 0;
+  stack_.clear();
+  for (;;) {
+    if (next < ReasonSize(v)) {
+      const int w = Var(ReasonLit(v, next++));
+      if (level_[w] == 0 || seen_[w] == 1) continue;
+      if (seen_[w] == 2 || ReasonSize(w) == 0 || !(levels >> (level_[w] & 31) & 1)) {
+        // Neither v nor any variable it was reached from follows from the clause.
+        stack_.push_back({v, next});
+        for (const Step& step : stack_) {
+          if (seen_[step.var] == 0) {
+            seen_[step.var] = 2;
+            toClear_.push_back(2 * step.var);
+          }
+        }
+        return false;
       }
-    });
-    if (!ok) {
-      for (std::size_t k = mark; k < toClear_.size(); ++k) seen_[Var(toClear_[k])] = 0;
-      toClear_.resize(mark);
-      return false;
+      stack_.push_back({v, next});
+      v = w;
+      next = 0;
+    } else {
+      if (seen_[v] == 0) {
+        seen_[v] = 1;
+        toClear_.push_back(2 * v);
+      }
+      if (stack_.empty()) return true;
+      v = stack_.back().var;
+      next = stack_.back().next;
+      stack_.pop_back();
     }
   }
-  return true;
+}
+
+int SatSearch::Levels(const std::vector<int>& learnt) {
+  ++stamp_;
+  int count = 0;
+  for (const int lit : learnt) {
+    int& seen = levelStamp_[level_[Var(lit)]];
+    if (seen != stamp_) {
+      seen = stamp_;
+      ++count;
+    }
+  }
+  return count;
+}
+
+void SatSearch::Reduce() {
+  // Clauses over two levels are kept for good; of the others the newer half with the fewest
+  // levels stays. A clause that is the reason for a value on the trail must stay too.
+  std::sort(learnts_.begin(), learnts_.end(), [](const Learnt& a, const Learnt& b) {
+    return a.levels != b.levels ? a.levels < b.levels : a.clause > b.clause;
+  });
+  const std::size_t keep = learnts_.size() / 2;
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < learnts_.size(); ++k) {
+    const int c = learnts_[k].clause;
+    const int first = lits_[c];
+    const bool locked = Value(first) == 1 && reasonClause_[Var(first)] == c;
+    if (k < keep || learnts_[k].levels <= 2 || locked)
+      learnts_[kept++] = learnts_[k];
+    else
+      lits_[c - 1] = -lits_[c - 1];  // gone
+  }
+  learnts_.resize(kept);
+
+  // Pack what is left: a clause moves to its new place, and its watches and reasons follow.
+  std::vector<int> moved(lits_.size(), -1);
+  std::size_t to = 0;
+  for (std::size_t from = 0; from < lits_.size();) {
+    const int size = lits_[from];
+    if (size < 0) {
+      from += 1 - size;
+      continue;
+    }
+    moved[from + 1] = static_cast<int>(to + 1);
+    std::copy(lits_.begin() + from, lits_.begin() + from + 1 + size, lits_.begin() + to);
+    from += 1 + size;
+    to += 1 + size;
+  }
+  lits_.resize(to);
+  for (auto& ws : watches_) {
+    std::size_t keepWatch = 0;
+    for (const Watch& w : ws)
+      if (moved[w.clause] >= 0) ws[keepWatch++] = {moved[w.clause], w.blocker};
+    ws.resize(keepWatch);
+  }
+  for (const int lit : trail_)
+    if (reasonClause_[Var(lit)] >= 0) reasonClause_[Var(lit)] = moved[reasonClause_[Var(lit)]];
+  for (Learnt& l : learnts_) l.clause = moved[l.clause];
 }
 
 void SatSearch::Backtrack(int level) {
   if (static_cast<int>(trailLim_.size()) <= level) return;
   for (int k = static_cast<int>(trail_.size()) - 1; k >= trailLim_[level]; --k) {
     const int v = Var(trail_[k]);
+    nextOpen_ = std::min(nextOpen_, v);
     phase_[v] = litValue_[2 * v];
     litValue_[2 * v] = litValue_[2 * v + 1] = -1;
-    if (heapPos_[v] < 0) HeapInsert(v);
+    if (!inOrder_ && heapPos_[v] < 0) HeapInsert(v);
   }
   trail_.resize(trailLim_[level]);
   trailLim_.resize(level);
@@ -325,6 +383,10 @@ void SatSearch::HeapDown(int pos) {
 }
 
 int SatSearch::PickBranch() {
+  if (inOrder_) {
+    while (nextOpen_ < vars_ && litValue_[2 * nextOpen_] >= 0) ++nextOpen_;
+    return nextOpen_ < vars_ ? nextOpen_ : -1;
+  }
   while (!heap_.empty()) {
     const int v = heap_[0];
     heapPos_[v] = -1;
@@ -342,8 +404,29 @@ int SatSearch::PickBranch() {
 void SatSearch::Start(const std::uint8_t* value, const std::uint32_t* cand) {
   value_.assign(value, value + shape_.cells);
   unsat_ = !Build(value, cand);
-  conflicts_ = restarts_ = 0;
+  conflicts_ = restarts_ = reductions_ = 0;
   nextRestart_ = 100;
+  nextReduce_ = pruneOften_ ? 8 : 2000;
+  nextOpen_ = 0;
+}
+
+void SatSearch::Narrow(const std::uint8_t* value, const std::uint32_t* cand) {
+  if (unsat_) return;
+  Backtrack(0);
+  for (int i = 0; i < shape_.cells; ++i) {
+    value_[i] = value[i];
+    const std::uint32_t open = value[i] == 0 ? cand[i] : 0;
+    for (int d = 1; d <= shape_.n; ++d) {
+      if (open >> d & 1) continue;  // still open
+      const int lit = 2 * (i * 32 + d) + (value[i] == d ? 0 : 1);
+      const int now = Value(lit);
+      if (now == 0) {
+        unsat_ = true;
+        return;
+      }
+      if (now < 0) Enqueue(lit, -1, -1);
+    }
+  }
 }
 
 void SatSearch::Exclude(const std::vector<std::uint8_t>& completion) {
@@ -381,13 +464,23 @@ int SatSearch::Run(long long conflicts, SearchControl* control,
       int backLevel = 0;
       Analyze(learnt_, backLevel);
       Backtrack(backLevel);
-      if (learnt_.size() == 1)
+      if (learnt_.size() == 1) {
         Enqueue(learnt_[0], -1, -1);
-      else
-        Enqueue(learnt_[0], AddClause(learnt_), -1);
+      } else {
+        const int levels = Levels(learnt_);
+        const int c = AddClause(learnt_);
+        learnts_.push_back({c, levels});
+        Enqueue(learnt_[0], c, -1);
+      }
       bump_ /= 0.95;
-      // Learnt clauses are kept, not pruned: past a limit the question goes to the backtracking
-      // searches, which need no memory to go on.
+      // Long learnt clauses slow every propagation down: every few thousand conflicts half of
+      // them go.
+      if (conflicts_ >= nextReduce_) {
+        Reduce();
+        nextReduce_ = conflicts_ + (pruneOften_ ? 8 : 2000 + 300 * ++reductions_);
+      }
+      // Past a limit the question goes to the backtracking searches, which need no memory to go
+      // on.
       if ((limit >= 0 && conflicts_ >= limit) || Crowded()) return OverBudget;
       // The digits placed so far are no board to show: the snapshot is left as it was.
       if (control && !control->Trial([](std::vector<std::uint8_t>&) {})) return SearchCancelled;
@@ -400,7 +493,7 @@ int SatSearch::Run(long long conflicts, SearchControl* control,
     const int v = PickBranch();
     if (v < 0) break;
     trailLim_.push_back(static_cast<int>(trail_.size()));
-    Enqueue(2 * v + (phase_[v] ? 0 : 1), -1, -1);
+    Enqueue(2 * v + (inOrder_ || phase_[v] ? 0 : 1), -1, -1);
   }
   solution = value_;
   for (int v = 0; v < vars_; ++v)

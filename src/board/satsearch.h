@@ -20,11 +20,18 @@ namespace numquill {
 
 class SatSearch {
  public:
-  explicit SatSearch(const Shape& shape) : shape_(shape) {}
+  // In order, the search branches on the first open variable in cell order, a placement first,
+  // so the first completion it finds is the first in cell order, smallest digit first: a
+  // variable is only ever set false because the rules and the variables before it (all as in
+  // that completion) force it. Otherwise it branches on recent conflicts.
+  explicit SatSearch(const Shape& shape, bool inOrder = false) : shape_(shape), inOrder_(inOrder) {}
   static constexpr int OverBudget = -2;
   // Sets up the question for a board: `value` and `cand` per cell in cell order (a cell with a
   // value has no candidates; a value's digit must already be gone from its peers' candidates).
   void Start(const std::uint8_t* value, const std::uint32_t* cand);
+  // Narrows the question to a board with more values or fewer candidates than its board so
+  // far. What was learnt stays true and helps on.
+  void Narrow(const std::uint8_t* value, const std::uint32_t* cand);
   // Rules out a completion (a whole board in cell order) from now on. What was learnt stays
   // true: it follows from the rules, and a clause more only narrows the question.
   void Exclude(const std::vector<std::uint8_t>& completion);
@@ -34,10 +41,15 @@ class SatSearch {
   // Goes on with the question for up to `conflicts` more conflicts (-1: no limit). Returns 1 with
   // a completion in `solution`, 0 when there is none, OverBudget, or SearchCancelled.
   int Run(long long conflicts, SearchControl* control, std::vector<std::uint8_t>& solution);
+  // Conflicts since Start.
+  long long Conflicts() const { return conflicts_; }
+  // Drops learnt clauses every few conflicts instead of every few thousand. It must change no
+  // result; tests use it to show that.
+  void PruneOften(bool on) { pruneOften_ = on; }
 
  private:
-  // Whether the learnt clauses have grown past what a question may keep (about 16 MB): the
-  // question then goes back to the backtracking searches.
+  // Whether the clauses have grown past what a question may keep (about 16 MB): the question
+  // then goes back to the backtracking searches.
   bool Crowded() const { return lits_.size() > (std::size_t{1} << 22); }
   static int Var(int lit) { return lit >> 1; }
   static int Neg(int lit) { return lit ^ 1; }
@@ -45,15 +57,25 @@ class SatSearch {
   int Value(int lit) const { return litValue_[lit]; }
   bool Build(const std::uint8_t* value, const std::uint32_t* cand);
   int AddClause(const std::vector<int>& lits);
-  // The false literals that made variable `v` take its value (none for a decision).
-  template <class Each>
-  void ForReason(int v, Each&& each) const;
+  // The false literals that made variable `v` take its value (none for a decision); a clause
+  // that is a reason holds the literal it made true first.
+  int ReasonSize(int v) const {
+    return reasonClause_[v] >= 0 ? lits_[reasonClause_[v] - 1] - 1 : reasonLit_[v] >= 0 ? 1 : 0;
+  }
+  int ReasonLit(int v, int k) const {
+    return reasonClause_[v] >= 0 ? lits_[reasonClause_[v] + 1 + k] : Neg(reasonLit_[v]);
+  }
   // Whether a literal of a learnt clause follows from the clause's other literals.
   bool Redundant(int lit, std::uint32_t levels);
   void Enqueue(int lit, int reasonClause, int reasonLit);
   // False on a conflict, whose literals (all false) are left in conflict_.
   bool Propagate();
   void Analyze(std::vector<int>& learnt, int& backLevel);
+  // Distinct decision levels among a learnt clause's literals: the fewer, the more it will
+  // propagate again.
+  int Levels(const std::vector<int>& learnt);
+  // Drops about half of the learnt clauses, those spanning the most levels, and packs the rest.
+  void Reduce();
   void Backtrack(int level);
   void Bump(int var);
   int PickBranch();
@@ -62,9 +84,12 @@ class SatSearch {
   void HeapDown(int pos);
 
   const Shape& shape_;
+  const bool inOrder_;
+  bool pruneOften_ = false;
+  int nextOpen_ = 0;                 // in order: no variable before it is open
   std::vector<std::uint8_t> value_;  // the board of the question
   bool unsat_ = false;
-  long long conflicts_ = 0, restarts_ = 0, nextRestart_ = 0;
+  long long conflicts_ = 0, restarts_ = 0, nextRestart_ = 0, reductions_ = 0, nextReduce_ = 0;
   int vars_ = 0;  // variable cell * 32 + digit; those that are no candidate are false
   std::vector<std::int8_t> litValue_;  // per literal, as Value() gives it
   std::vector<std::int8_t> phase_;
@@ -72,6 +97,12 @@ class SatSearch {
   std::vector<int> trail_, trailLim_;
   int qhead_ = 0;
   std::vector<int> lits_;
+  struct Learnt {
+    int clause, levels;
+  };
+  std::vector<Learnt> learnts_;
+  std::vector<int> levelStamp_;
+  int stamp_ = 0;
   // Per literal, the clauses watching it, each with one of its other literals: while that one
   // is true the clause needs no look.
   struct Watch {
@@ -83,7 +114,11 @@ class SatSearch {
   double bump_ = 1;
   std::vector<int> heap_, heapPos_;
   std::vector<std::uint8_t> seen_;
-  std::vector<int> stack_, toClear_, learnt_;
+  struct Step {
+    int var, next;  // the variable and the next of its reason's literals to look at
+  };
+  std::vector<Step> stack_;
+  std::vector<int> toClear_, learnt_;
 };
 
 }  // namespace numquill

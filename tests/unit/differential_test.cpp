@@ -150,9 +150,10 @@ TEST_P(Differential, EngineMatchesLiteralSolversOnRandomBoards) {
   EXPECT_GT(tally.countCompared, tally.boards / 3);
 }
 
-// Probing rules candidates out and picks branches, and the learning search answers whether a
-// completion remains; none of it may change what a search answers. Without the literal solvers
-// in the loop this also reaches sparse boards.
+// Probing rules candidates out and picks branches, the learning search answers whether a
+// completion remains (dropping learnt clauses every few conflicts), and in cell order it finds
+// the first completion on its own; none of it may change what a search answers. Without the
+// literal solvers in the loop this also reaches sparse boards.
 TEST_P(Differential, ProbingAndLearningChangeNoResult) {
   const Shape s = GetParam();
   const int n = s.w * s.h;
@@ -172,9 +173,12 @@ TEST_P(Differential, ProbingAndLearningChangeNoResult) {
     probing->ProbeFromStart(true);
     auto learning = std::make_unique<SearchEngine>(GetShape(s.w, s.h));
     learning->LearnFromStart(true);
+    auto ordered = std::make_unique<SearchEngine>(GetShape(s.w, s.h));
+    ordered->OrderFromStart(true);
     const bool loaded = plain->Load(b);
     ASSERT_EQ(probing->Load(b), loaded) << label;
     ASSERT_EQ(learning->Load(b), loaded) << label;
+    ASSERT_EQ(ordered->Load(b), loaded) << label;
     if (!loaded) continue;
     const int count = plain->Count(2, nullptr);
     ASSERT_EQ(probing->Count(2, nullptr), count) << label;
@@ -185,6 +189,8 @@ TEST_P(Differential, ProbingAndLearningChangeNoResult) {
     ASSERT_EQ(probing->Solution(), plain->Solution()) << label;
     ASSERT_EQ(learning->FindFirst(nullptr), found) << label;
     ASSERT_EQ(learning->Solution(), plain->Solution()) << label;
+    ASSERT_EQ(ordered->FindFirst(nullptr), found) << label;
+    ASSERT_EQ(ordered->Solution(), plain->Solution()) << label;
     ++compared;
   }
   EXPECT_GT(compared, boards / 2);
