@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "board/satsearch.h"
 
@@ -438,6 +439,7 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
       // in turn, does better with the time.
       if (++trials == 2 * static_cast<long long>(shape_.cells) && !lexOrder_) probing_ = true;
       const State& here = stack_[depth];
+      if (walkStop_.load(std::memory_order_relaxed)) return SearchCancelled;
       if (control && !control->Trial([&](std::vector<std::uint8_t>& digits) {
             digits.assign(here.value, here.value + shape_.cells);
           }))
@@ -537,7 +539,10 @@ bool SearchEngine::IsCompletion(const State& s, const std::vector<std::uint8_t>&
 }
 
 void SearchEngine::StartSat(const State& s) {
-  if (!sat_) sat_ = std::make_unique<SatSearch>(shape_);
+  if (!sat_) {
+    sat_ = std::make_unique<SatSearch>(shape_);
+    sat_->StopOn(&walkStop_);
+  }
   sat_->PruneOften(satFromStart_);
   sat_->Start(s.value, s.cand);
 }
@@ -549,43 +554,99 @@ int SearchEngine::RunSat(const State& s, long long conflicts, SearchControl* con
   return found == SatSearch::OverBudget ? SearchOverBudget : found;
 }
 
+class SearchEngine::OrderedRoad {
+ public:
+  explicit OrderedRoad(const Shape& shape) : sat_(shape, true) { sat_.StopOn(&stop_); }
+  void PruneOften(bool on) { sat_.PruneOften(on); }
+  // The whole question, here and now: 1 with the first completion in `solution`, 0, or
+  // SearchCancelled.
+  int Solve(const State& s, SearchControl* control, std::vector<std::uint8_t>& solution) {
+    sat_.Start(s.value, s.cand);
+    return sat_.Run(-1, control, solution);
+  }
+  // Sets out from `s` on a thread of its own. With a completion that `check` accepts, it sets
+  // `done` and stops.
+  template <class Check>
+  void Begin(const State& s, int cells, SearchControl* control, std::atomic<bool>& done,
+             Check check) {
+    sat_.Start(s.value, s.cand);
+    stop_ = false;
+    pending_ = false;
+    found_ = 0;
+    value_.resize(cells);
+    cand_.resize(cells);
+    thread_ = std::thread([this, control, &done, check] {
+      int found = SatSearch::OverBudget;
+      while (found == SatSearch::OverBudget) {
+        {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          if (pending_) sat_.Narrow(value_.data(), cand_.data());
+          pending_ = false;
+        }
+        found = sat_.Run(4096, control, solution_);
+      }
+      if (found == 1 && check(solution_)) {
+        found_ = 1;
+        done = true;
+      }
+    });
+  }
+  // The cells the walk has fixed (with what follows from them) are those of the first
+  // completion: no need to search them.
+  void Narrow(const State& s) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::copy(s.value, s.value + value_.size(), value_.begin());
+    std::copy(s.cand, s.cand + cand_.size(), cand_.begin());
+    pending_ = true;
+  }
+  // Stops it: 1 with the first completion in `solution`, else 0.
+  int End(std::vector<std::uint8_t>& solution) {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (found_ == 1) solution = solution_;
+    return found_;
+  }
+  ~OrderedRoad() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  SatSearch sat_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  bool pending_ = false;  // value_ and cand_ hold cells to pass on
+  std::vector<std::uint8_t> value_;
+  std::vector<std::uint32_t> cand_;
+  int found_ = 0;  // written by the thread, read once it has ended
+  std::vector<std::uint8_t> solution_;
+};
+
+int SearchEngine::EndRoad(int walk) {
+  if (!roadRunning_) return walk;
+  roadRunning_ = false;
+  const bool answered = road_->End(found_) == 1;
+  walkStop_ = false;
+  if (!answered) return walk;
+  solution_ = found_;
+  return 1;
+}
+
+void SearchEngine::StartRoad(SearchControl* control) {
+  if (roadRunning_ || satFromStart_ || roads_ == Roads::Walk) return;
+  roadRunning_ = true;
+  road_->Begin(
+      current_, shape_.cells, control, walkStop_,
+      [this](const std::vector<std::uint8_t>& values) { return IsCompletion(root_, values); });
+}
+
 // Whether trial_ has a completion: 2 when the first one in cell order is found (in solution_),
 // 1 for some other one (in found_), 0, or SearchCancelled. Three searches take turns with growing
 // budgets. The one in cell order finds the first completion, which ends the whole walk; the
 // learning one settles in a thousand conflicts what can take backtracking millions of trials,
 // and goes on where it stopped at its next turn; the most-constrained-first one is quicker on
 // others.
-int SearchEngine::OrderedTurn(SearchControl* control) {
-  // Time is the one measure the two roads share: a conflict in cell order can cost several times
-  // one of the walk's.
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
-  walkTime_ += start - turnEnd_;
-  turnEnd_ = start;
-  if (!orderedOn_ || orderedTime_ >= walkTime_) return SearchOverBudget;
-  // The cells the walk has fixed are those of the first completion: no need to search them.
-  if (!orderedStarted_)
-    ordered_->Start(current_.value, current_.cand);
-  else if (!orderedNarrowed_)
-    ordered_->Narrow(current_.value, current_.cand);
-  orderedStarted_ = orderedNarrowed_ = true;
-  int found = SatSearch::OverBudget;
-  while (found == SatSearch::OverBudget && orderedTime_ < walkTime_) {
-    found = ordered_->Run(256, control, found_);
-    const auto now = Clock::now();
-    orderedTime_ += now - turnEnd_;
-    turnEnd_ = now;
-  }
-  if (found == SearchCancelled) return found;
-  if (found == 1 && IsCompletion(current_, found_)) {
-    solution_ = found_;
-    return 2;
-  }
-  // Any other answer would be no answer: the walk then goes on alone.
-  if (found != SatSearch::OverBudget) orderedOn_ = false;
-  return SearchOverBudget;
-}
-
 int SearchEngine::FindSmaller(SearchControl* control) {
   bool asked = false;
   auto ask = [&](long long conflicts) {
@@ -597,7 +658,7 @@ int SearchEngine::FindSmaller(SearchControl* control) {
     asked = true;
     return RunSat(trial_, conflicts, control);
   };
-  int found = satFromStart_ ? ask(-1) : OrderedTurn(control);
+  int found = satFromStart_ ? ask(-1) : SearchOverBudget;
   for (long long budget = 256; found == SearchOverBudget; budget *= 4) {
     lexOrder_ = true;
     found = Search(trial_, 1, control, budget);
@@ -607,9 +668,10 @@ int SearchEngine::FindSmaller(SearchControl* control) {
       return 2;
     }
     if (found != SearchOverBudget) break;
+    StartRoad(control);
     // A conflict costs about a quarter of a trial with probing.
     found = ask(4 * budget);
-    if (found != SearchOverBudget || (found = OrderedTurn(control)) != SearchOverBudget) break;
+    if (found != SearchOverBudget) break;
     randomize_ = true;
     found = Search(trial_, 1, control, budget);
     randomize_ = false;
@@ -624,18 +686,19 @@ int SearchEngine::FindFirst(SearchControl* control) {
   std::vector<std::uint8_t>& witness = solution_;
   witness = found_;
   if (total == 1) return 1;
-  if (!ordered_) ordered_ = std::make_unique<SatSearch>(shape_, true);
-  ordered_->PruneOften(satFromStart_ || orderFromStart_);
-  if (orderFromStart_) {
-    ordered_->Start(root_.value, root_.cand);
-    const int found = ordered_->Run(-1, control, found_);
+  if (!road_) road_ = std::make_unique<OrderedRoad>(shape_);
+  road_->PruneOften(roads_ == Roads::InOrder);
+  if (roads_ == Roads::InOrder) {
+    const int found = road_->Solve(root_, control, found_);
     if (found == 1) solution_ = found_;
     return found;
   }
-  orderedOn_ = true;
-  orderedStarted_ = false;
-  walkTime_ = orderedTime_ = {};
-  turnEnd_ = std::chrono::steady_clock::now();
+  // The other road, once it has set out, ends with the walk, also on the way out of an error.
+  struct RoadEnd {
+    SearchEngine& engine;
+    ~RoadEnd() { engine.EndRoad(0); }
+  } roadEnd{*this};
+  const auto answer = [&](int walk) { return EndRoad(walk); };
 
   // Several completions: fix the cells in order, each to its smallest digit that still leaves a
   // completion. The witness is a completion of the cells fixed so far, so its digit always does;
@@ -652,8 +715,8 @@ int SearchEngine::FindFirst(SearchControl* control) {
         for (std::uint32_t m = trial_.cand[cell] & ~smaller; m && holds; m &= m - 1)
           holds = Remove(trial_, cell, std::countr_zero(m));
         if (holds && Propagate(trial_)) found = FindSmaller(control);
-        if (found == SearchCancelled) return found;
-        if (found == 2) return 1;  // the first completion itself
+        if (found == SearchCancelled) return answer(found);
+        if (found == 2) return answer(1);  // the first completion itself
       }
       if (found == 1) {
         // A completion with a smaller digit here: the new witness, and the question is asked
@@ -664,11 +727,11 @@ int SearchEngine::FindFirst(SearchControl* control) {
       ResetQueues();
       Assign(current_, cell, witness[cell]);
       Propagate(current_);
-      orderedNarrowed_ = false;
+      if (roadRunning_) road_->Narrow(current_);
     }
   }
   std::memcpy(solution_.data(), current_.value, shape_.cells);
-  return 1;
+  return answer(1);
 }
 
 }  // namespace numquill

@@ -15,7 +15,7 @@
 // backtracking go, in turn, to a search that learns from its conflicts (satsearch.h).
 #pragma once
 
-#include <chrono>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -58,14 +58,15 @@ class SearchEngine {
   // Probing from the first trial of every search on, not only once a search proves hard. It must
   // change no result; tests use it to show that.
   void ProbeFromStart(bool on) { probeFromStart_ = on; }
-  // Count mode leaves the question to the learning search alone, and find mode asks it first,
-  // unbounded, whether a completion remains. It must change no result; tests use it to show
-  // that.
-  // The learning searches also drop learnt clauses every few conflicts.
+  // Count mode leaves the question to the learning search alone, and find mode's walk asks it
+  // first, unbounded, whether a completion remains (the walk alone); the learning search drops
+  // learnt clauses every few conflicts. It must change no result; tests use it to show that.
   void LearnFromStart(bool on) { satFromStart_ = on; }
-  // Find mode leaves the question to the learning search in cell order alone. It must change no
+  // Find mode's roads to the first completion: the walk that fixes one cell after another, the
+  // learning search in cell order, or both at once (the default). Taking one must change no
   // result; tests use it to show that.
-  void OrderFromStart(bool on) { orderFromStart_ = on; }
+  enum class Roads { Both, Walk, InOrder };
+  void FindBy(Roads roads) { roads_ = roads; }
   ~SearchEngine();
 
  private:
@@ -123,18 +124,20 @@ class SearchEngine {
   int FindSmaller(SearchControl* control);
   std::unique_ptr<SatSearch> sat_;
   bool satFromStart_ = false;
-  // Find mode's other road to the first completion: the learning search in cell order, which
-  // takes turns with the walk so that it spends about as much time. Each is far faster than the
-  // other on some boards.
-  std::unique_ptr<SatSearch> ordered_;
-  bool orderFromStart_ = false;
-  bool orderedOn_ = false, orderedStarted_ = false;
-  bool orderedNarrowed_ = false;  // it knows the cells the walk has fixed
-  std::chrono::steady_clock::duration walkTime_{}, orderedTime_{};
-  std::chrono::steady_clock::time_point turnEnd_;
-  // Gives it its turn when due: 2 with the first completion in solution_, SearchCancelled, or
-  // SearchOverBudget.
-  int OrderedTurn(SearchControl* control);
+  // Find mode's other road to the first completion: the learning search in cell order. Once a
+  // question proves hard it runs on a thread of its own beside the walk, told the cells the walk
+  // fixes; whichever ends first gives the answer. Each is far faster than the other on some
+  // boards.
+  class OrderedRoad;
+  std::unique_ptr<OrderedRoad> road_;
+  Roads roads_ = Roads::Both;
+  bool roadRunning_ = false;
+  void StartRoad(SearchControl* control);
+  // Stops it: 1 when it had the first completion (now in solution_), else `walk`, the walk's
+  // answer.
+  int EndRoad(int walk);
+  // Set when the other road has the answer: the walk's searches then stop.
+  std::atomic<bool> walkStop_{false};
 
   const Shape& shape_;
   bool loaded_ = false;

@@ -484,6 +484,7 @@ int SatSearch::Run(long long conflicts, SearchControl* control,
       if ((limit >= 0 && conflicts_ >= limit) || Crowded()) return OverBudget;
       // The digits placed so far are no board to show: the snapshot is left as it was.
       if (control && !control->Trial([](std::vector<std::uint8_t>&) {})) return SearchCancelled;
+      if (stop_ && stop_->load(std::memory_order_relaxed)) return SearchCancelled;
       if (conflicts_ >= nextRestart_) {
         Backtrack(0);
         nextRestart_ = conflicts_ + 100 * Luby(++restarts_);

@@ -10,6 +10,7 @@
 // recent conflicts, with restarts on the Luby sequence.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,8 @@ class SatSearch {
   // Goes on with the question for up to `conflicts` more conflicts (-1: no limit). Returns 1 with
   // a completion in `solution`, 0 when there is none, OverBudget, or SearchCancelled.
   int Run(long long conflicts, SearchControl* control, std::vector<std::uint8_t>& solution);
+  // Run returns SearchCancelled once `stop` is set (checked at every conflict).
+  void StopOn(const std::atomic<bool>* stop) { stop_ = stop; }
   // Conflicts since Start.
   long long Conflicts() const { return conflicts_; }
   // Drops learnt clauses every few conflicts instead of every few thousand. It must change no
@@ -86,6 +89,7 @@ class SatSearch {
   const Shape& shape_;
   const bool inOrder_;
   bool pruneOften_ = false;
+  const std::atomic<bool>* stop_ = nullptr;
   int nextOpen_ = 0;                 // in order: no variable before it is open
   std::vector<std::uint8_t> value_;  // the board of the question
   bool unsat_ = false;

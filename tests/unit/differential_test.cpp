@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "board/engine.h"
 #include "board/engine9.h"
@@ -174,7 +176,7 @@ TEST_P(Differential, ProbingAndLearningChangeNoResult) {
     auto learning = std::make_unique<SearchEngine>(GetShape(s.w, s.h));
     learning->LearnFromStart(true);
     auto ordered = std::make_unique<SearchEngine>(GetShape(s.w, s.h));
-    ordered->OrderFromStart(true);
+    ordered->FindBy(SearchEngine::Roads::InOrder);
     const bool loaded = plain->Load(b);
     ASSERT_EQ(probing->Load(b), loaded) << label;
     ASSERT_EQ(learning->Load(b), loaded) << label;
@@ -295,6 +297,51 @@ INSTANTIATE_TEST_SUITE_P(AllBoxShapes, Differential, ::testing::ValuesIn(AllShap
                          [](const ::testing::TestParamInfo<Shape>& info) {
                            return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
+
+// On sparse public 25x25 boards find mode takes two roads at once, one of them on a thread of
+// its own; on line 791 the learning search in cell order ends first, on line 931 the walk. Each
+// road alone must give the same completion.
+TEST(FindRoads, BothAloneAndTogetherAgree) {
+  const auto lines = test::ReadLines("lewis-25x25.txt");
+  for (int line : {791, 931}) {
+    const Board b = test::FromText(lines[line - 1], 5, 5);
+    const std::string label = "lewis-25x25 line " + std::to_string(line);
+    std::vector<std::uint8_t> first;
+    for (auto roads :
+         {SearchEngine::Roads::Both, SearchEngine::Roads::Walk, SearchEngine::Roads::InOrder}) {
+      SearchEngine engine(GetShape(5, 5));
+      engine.FindBy(roads);
+      ASSERT_TRUE(engine.Load(b)) << label;
+      ASSERT_EQ(engine.FindFirst(nullptr), 1) << label;
+      if (first.empty()) first = engine.Solution();
+      EXPECT_EQ(engine.Solution(), first) << label << " road " << static_cast<int>(roads);
+    }
+  }
+}
+
+// Cancelling stops both roads, and the engine answers again afterwards.
+TEST(FindRoads, CancelStopsBoth) {
+  const auto lines = test::ReadLines("lewis-25x25.txt");
+  const Board hard = test::FromText(lines[801 - 1], 5, 5);
+  SearchEngine engine(GetShape(5, 5));
+  ASSERT_TRUE(engine.Load(hard));
+  SearchControl control;
+  std::thread canceller([&] {
+    while (control.trials < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    control.cancel = true;
+  });
+  EXPECT_EQ(engine.FindFirst(&control), SearchCancelled);
+  canceller.join();
+  const Board easy = test::FromText(lines[791 - 1], 5, 5);
+  SearchEngine walk(GetShape(5, 5));
+  walk.FindBy(SearchEngine::Roads::Walk);
+  ASSERT_TRUE(engine.Load(easy) && walk.Load(easy));
+  ASSERT_EQ(engine.FindFirst(nullptr), 1);
+  ASSERT_EQ(walk.FindFirst(nullptr), 1);
+  EXPECT_EQ(engine.Solution(), walk.Solution());
+  // The road that ended first stopped the other; nothing of that may stop the next search.
+  EXPECT_EQ(engine.Count(2, nullptr), 2);
+}
 
 TEST(CountPossValueDifferential, MatchesOnRandomCells) {
   std::mt19937 rng(7);
