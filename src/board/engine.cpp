@@ -573,6 +573,7 @@ class SearchEngine::OrderedRoad {
     stop_ = false;
     pending_ = false;
     found_ = 0;
+    settled_ = 0;
     value_.resize(cells);
     cand_.resize(cells);
     thread_ = std::thread([this, control, &done, check] {
@@ -583,7 +584,11 @@ class SearchEngine::OrderedRoad {
           if (pending_) sat_.Narrow(value_.data(), cand_.data());
           pending_ = false;
         }
-        found = sat_.Run(4096, control, solution_);
+        found = sat_.Run(512, control, solution_);
+        if (found == SatSearch::OverBudget) {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          settled_ = sat_.Settled(settledValues_);
+        }
       }
       if (found == 1 && check(solution_)) {
         found_ = 1;
@@ -598,6 +603,12 @@ class SearchEngine::OrderedRoad {
     std::copy(s.value, s.value + value_.size(), value_.begin());
     std::copy(s.cand, s.cand + cand_.size(), cand_.begin());
     pending_ = true;
+  }
+  // How many cells from the first it holds a digit for, with the digits; see Leap.
+  int Settled(std::vector<std::uint8_t>& values) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    values = settledValues_;
+    return settled_;
   }
   // Stops it: 1 with the first completion in `solution`, else 0.
   int End(std::vector<std::uint8_t>& solution) {
@@ -620,8 +631,46 @@ class SearchEngine::OrderedRoad {
   std::vector<std::uint8_t> value_;
   std::vector<std::uint32_t> cand_;
   int found_ = 0;  // written by the thread, read once it has ended
+  int settled_ = 0;
+  std::vector<std::uint8_t> settledValues_;
   std::vector<std::uint8_t> solution_;
 };
+
+int SearchEngine::Leap(int cell, SearchControl* control) {
+  int length = road_->Settled(settled_);
+  if (length <= cell + shape_.n) return 0;
+  // Asked again only once the other road holds digits for another column's worth of cells:
+  // asking more often costs the walk more than it gains.
+  if (length <= leapLength_) return 0;
+  leapLength_ = length + shape_.n;
+  // Up to where do the digits leave a completion? All of them first, then by halving.
+  int good = cell;
+  for (int mid = length; length - good > shape_.n; mid = (good + length) / 2) {
+    Copy(trial_, current_);
+    ResetQueues();
+    bool holds = true;
+    for (int i = good; i < mid && holds; ++i)
+      if (trial_.value[i] == 0)
+        holds = (trial_.cand[i] & DigitBit(settled_[i])) && Assign(trial_, i, settled_[i]);
+    int found = 0;
+    if (holds && Propagate(trial_)) {
+      StartSat(trial_);
+      sat_->Hint(solution_);
+      found = RunSat(trial_, 8 * shape_.cells, control);
+    }
+    if (found == SearchCancelled) return found;
+    if (found == SearchOverBudget) break;
+    if (found == 1) {
+      solution_ = found_;
+      Copy(current_, trial_);
+      road_->Narrow(current_);
+      good = mid;
+    } else {
+      length = mid;
+    }
+  }
+  return good - cell;
+}
 
 int SearchEngine::EndRoad(int walk) {
   if (!roadRunning_) return walk;
@@ -704,8 +753,14 @@ int SearchEngine::FindFirst(SearchControl* control) {
   // completion. The witness is a completion of the cells fixed so far, so its digit always does;
   // the one question is whether a smaller digit does too, asked for all of them at once.
   Copy(current_, root_);
+  leapLength_ = 0;
   for (int cell = 0; cell < shape_.cells; ++cell) {
     while (current_.value[cell] == 0) {
+      if (roadRunning_) {
+        const int leap = Leap(cell, control);
+        if (leap == SearchCancelled) return answer(leap);
+        if (leap > 0) continue;
+      }
       const std::uint32_t smaller = current_.cand[cell] & (DigitBit(witness[cell]) - 1);
       int found = 0;
       if (smaller != 0) {

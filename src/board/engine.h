@@ -133,6 +133,12 @@ class SearchEngine {
   Roads roads_ = Roads::Both;
   bool roadRunning_ = false;
   void StartRoad(SearchControl* control);
+  // The digits the other road holds for the first cells are those of the first completion as
+  // far as some completion keeps them (see SatSearch): the walk takes as many of them as it can
+  // show that of, from `cell` on. Returns how many cells it took, or SearchCancelled.
+  int Leap(int cell, SearchControl* control);
+  std::vector<std::uint8_t> settled_;
+  int leapLength_ = 0;
   // Stops it: 1 when it had the first completion (now in solution_), else `walk`, the walk's
   // answer.
   int EndRoad(int walk);

@@ -446,6 +446,16 @@ void SatSearch::Exclude(const std::vector<std::uint8_t>& completion) {
   unsat_ = AddClause(lits) == -2;
 }
 
+int SatSearch::Settled(std::vector<std::uint8_t>& values) const {
+  values.assign(shape_.cells, 0);
+  for (int i = 0; i < shape_.cells; ++i) {
+    for (int d = 1; d <= shape_.n && values[i] == 0; ++d)
+      if (litValue_[2 * (i * 32 + d)] == 1) values[i] = static_cast<std::uint8_t>(d);
+    if (values[i] == 0) return i;
+  }
+  return shape_.cells;
+}
+
 void SatSearch::Hint(const std::vector<std::uint8_t>& completion) {
   for (int v = 0; v < vars_; ++v) phase_[v] = completion[v >> 5] == (v & 31);
 }

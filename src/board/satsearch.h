@@ -44,6 +44,11 @@ class SatSearch {
   int Run(long long conflicts, SearchControl* control, std::vector<std::uint8_t>& solution);
   // Run returns SearchCancelled once `stop` is set (checked at every conflict).
   void StopOn(const std::atomic<bool>* stop) { stop_ = stop; }
+  // How many cells, from the first in cell order, hold a digit now, with those digits. In
+  // order, between runs, these are the first completion's digits as far as some completion
+  // keeps them all: a digit is the smallest the rules and the digits before it leave, and a
+  // completion with them that differed from the first would come before it.
+  int Settled(std::vector<std::uint8_t>& values) const;
   // Conflicts since Start.
   long long Conflicts() const { return conflicts_; }
   // Drops learnt clauses every few conflicts instead of every few thousand. It must change no

@@ -10,6 +10,7 @@
 #include "board/engine9.h"
 #include "board/satsearch.h"
 #include "board/solver.h"
+#include "board/textpuzzle.h"
 #include "literal.h"
 #include "test_util.h"
 
@@ -317,6 +318,24 @@ TEST(FindRoads, BothAloneAndTogetherAgree) {
       EXPECT_EQ(engine.Solution(), first) << label << " road " << static_cast<int>(roads);
     }
   }
+}
+
+// Line 801 is one where the walk takes the digits the other road holds for the first cells
+// (Leap), columns at a time; the first completion is the one the walk alone finds in seconds.
+TEST(FindRoads, TakingTheOtherRoadsDigitsKeepsTheFirstCompletion) {
+  const auto lines = test::ReadLines("lewis-25x25.txt");
+  Board b = test::FromText(lines[801 - 1], 5, 5);
+  ASSERT_EQ(SolveBruteForce(b, false), 1);
+  EXPECT_EQ(FormatTextPuzzle(b),
+            "1372N489OGADE56CMFBLHKJIPEBGH5C7DAMO13K82JNIPF6L949FAMOPENH6I7LJC345K82BDG1"
+            "6K4L8FJI31B9PN2HEADGO75MCDIJCPKB2L5F4MGH167O9NEA834NH6L93J1BDKO87GAM5CPIEF2"
+            "3OM7K2IH6C5B1APD8ELFJ94NGG1F8AOD7E4HJNC39IP2KMLB652DCP9G5MNL6IF4EBO1J7AHK38"
+            "BJ5EI8APFK2M9LG4H6N31DCO75461239K7AGHIMJOLCEBDF8PNA78DC1FOB23NKP9JG4MIE5HL6"
+            "JE3GHIN8MD7LCOAPFK65421B9L9PKB6G45J1E8DF7N2HA3OICMIMNOFLHCPE4256B89D31KAG7J"
+            "FLB3M5168IEC72OAKJ4NGP9DHK5197A2LJOMPG34ID8FH6CNEBC6DAJ7MFKHL5B9NE1GPO8432I"
+            "82INGEP349JFDHK6BLCM517AOHPO4EBCGDN86AI153972LMFJKM8E51NKA27CG6BDFP394IJOHL"
+            "NAKJ6MO1IP93HF5L7B8ECG24DPC9F4H6BG8KOJELN2I1D73M5AOG2I3DL59FP847MKCHAJBN61E"
+            "7HLBDJ4EC3NA21IM5OG698PKF");
 }
 
 // Cancelling stops both roads, and the engine answers again afterwards.
