@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -439,7 +440,7 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
       // in turn, does better with the time.
       if (++trials == 2 * static_cast<long long>(shape_.cells) && !lexOrder_) probing_ = true;
       const State& here = stack_[depth];
-      if (walkStop_.load(std::memory_order_relaxed)) return SearchCancelled;
+      if (news_.load(std::memory_order_relaxed)) return SearchCancelled;
       if (control && !control->Trial([&](std::vector<std::uint8_t>& digits) {
             digits.assign(here.value, here.value + shape_.cells);
           }))
@@ -462,37 +463,185 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
   }
 }
 
+// A learning search on a thread of its own, beside a backtracking search on the caller's thread.
+// The caller passes on what it learns (Narrow, Exclude) and takes what this one finds (Take,
+// Settled); whenever there is something new, `news` is set, which stops the caller's searches.
+class SearchEngine::SideSearch {
+ public:
+  SideSearch(const Shape& shape, bool inOrder) : sat_(shape, inOrder) {
+    sat_.StopOn(&stop_);
+    // Without an order, it answers whether there is another completion, and most often there
+    // is none.
+    sat_.RestartOnLevels(!inOrder);
+  }
+  void PruneOften(bool on) { sat_.PruneOften(on); }
+  // The whole question, here and now: 1 with a completion in `solution`, 0, or SearchCancelled.
+  int Solve(const State& s, SearchControl* control, std::vector<std::uint8_t>& solution) {
+    sat_.Start(s.value, s.cand);
+    return sat_.Run(-1, control, solution);
+  }
+  // Sets out on the question whether `s` has a completion (other than those excluded). A
+  // completion counts once `check` accepts it; with `goOn` the search then rules it out and
+  // looks for another.
+  template <class Check>
+  void Begin(const State& s, int cells, SearchControl* control, std::atomic<bool>& news, bool goOn,
+             Check check) {
+    sat_.Start(s.value, s.cand);
+    stop_ = false;
+    narrowed_ = false;
+    exhausted_ = false;
+    excluded_.clear();
+    completions_.clear();
+    settled_ = 0;
+    value_.resize(cells);
+    cand_.resize(cells);
+    ended_ = false;
+    thread_ = std::thread([this, control, &news, goOn, check] {
+      struct Ending {
+        std::atomic<bool>& ended;
+        ~Ending() { ended = true; }
+      } ending{ended_};
+      std::vector<std::uint8_t> solution;
+      for (;;) {
+        {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          if (narrowed_) sat_.Narrow(value_.data(), cand_.data());
+          narrowed_ = false;
+          for (const auto& completion : excluded_) sat_.Exclude(completion);
+          excluded_.clear();
+        }
+        const int found = sat_.Run(512, control, solution);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (found == SatSearch::OverBudget) {
+          settled_ = sat_.Settled(settledValues_);
+          continue;
+        }
+        // Anything else but a completion that checks out ends the search.
+        if (found == 1 && check(solution)) {
+          completions_.push_back(solution);
+          news = true;
+          if (goOn) {
+            excluded_.push_back(solution);
+            continue;
+          }
+        } else if (found == 0) {
+          exhausted_ = true;
+          news = true;
+        }
+        break;
+      }
+    });
+  }
+  // Cells fixed (with what follows from them) in every completion that matters to the caller.
+  void Narrow(const State& s) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::copy(s.value, s.value + value_.size(), value_.begin());
+    std::copy(s.cand, s.cand + cand_.size(), cand_.begin());
+    narrowed_ = true;
+  }
+  // A completion the caller found: no need to find it again.
+  void Exclude(const std::vector<std::uint8_t>& completion) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    excluded_.push_back(completion);
+  }
+  // Hands over the completions found since the last call; true once it has shown that there is
+  // no other.
+  bool Take(std::vector<std::vector<std::uint8_t>>& completions) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    completions = std::move(completions_);
+    completions_.clear();
+    return exhausted_;
+  }
+  // How many cells from the first it holds a digit for, with the digits; see Leap.
+  int Settled(std::vector<std::uint8_t>& values) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    values = settledValues_;
+    return settled_;
+  }
+  // Whether it has stopped of its own accord.
+  bool Ended() const { return ended_; }
+  void End() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  ~SideSearch() { End(); }
+
+ private:
+  SatSearch sat_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false}, ended_{false};
+  // The rest is shared with the thread under the mutex.
+  std::mutex mutex_;
+  bool narrowed_ = false;  // value_ and cand_ hold cells to pass on
+  std::vector<std::uint8_t> value_;
+  std::vector<std::uint32_t> cand_;
+  std::vector<std::vector<std::uint8_t>> excluded_, completions_;
+  bool exhausted_ = false;
+  int settled_ = 0;
+  std::vector<std::uint8_t> settledValues_;
+};
+
 int SearchEngine::Count(int limit, SearchControl* control) {
   if (!loaded_) return 0;
   // A plain depth-first search can wander for a long time in one bad subtree while completions
   // lie elsewhere, so it is run with a growing trial budget and a different random order each
   // time; any run that ends within its budget has the exact answer. Once it proves hard (64
   // trials per cell: below that a new order finds a second completion sooner), the learning
-  // search takes turns: is there a completion other than those found so far? That is what a
-  // proof of uniqueness comes down to, and learning can answer it where backtracking would have
-  // to visit every branch. Only past the last budget does backtracking go on unbounded.
+  // search sets out beside it on a thread of its own: is there a completion other than those
+  // found so far? That is what a proof of uniqueness comes down to, and learning can answer it
+  // where backtracking would have to visit every branch. Past the last budget backtracking goes
+  // on unbounded.
   std::vector<std::vector<std::uint8_t>> known;
-  bool learning = true;  // the learning search takes its turns
-  bool asking = false;   // it has the question
+  bool asking = false;  // the learning search has the question
   auto learn = [&](const std::vector<std::uint8_t>& completion) {
     if (std::find(known.begin(), known.end(), completion) != known.end()) return;
     known.push_back(completion);
-    if (asking) sat_->Exclude(completion);
+    if (asking) side_->Exclude(completion);
   };
   const auto size = [&] { return static_cast<int>(known.size()); };
+  struct SideEnd {
+    SearchEngine& engine;
+    bool& asking;
+    ~SideEnd() {
+      if (asking) engine.side_->End();
+      engine.news_ = false;
+      engine.randomize_ = false;
+    }
+  } sideEnd{*this, asking};
   randomize_ = true;
   int result = SearchOverBudget;
-  for (long long budget = 64; result == SearchOverBudget && budget <= (1LL << 22); budget *= 2) {
+  for (long long budget = 64; result == SearchOverBudget;
+       budget = std::min(2 * budget, (1LL << 22) + 1)) {
+    if (asking) {
+      news_ = false;
+      std::vector<std::vector<std::uint8_t>> found;
+      const bool exhausted = side_->Take(found);
+      for (const auto& completion : found) learn(completion);
+      if (size() >= limit || exhausted) {
+        result = std::min(size(), limit);
+        break;
+      }
+    }
+    if (satFromStart_ && asking) {
+      // The learning search alone: wait for its news.
+      while (!news_ && !side_->Ended()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+      if (news_) continue;
+      // Cancelled, or a completion that did not check out: backtracking has the last word.
+      result = Search(root_, limit, control, -1);
+      break;
+    }
     if (!satFromStart_) {
-      result = Search(root_, limit, control, budget);
-      if (result != SearchOverBudget || budget < 64 * shape_.cells || !learning) continue;
+      result = Search(root_, limit, control, budget <= (1LL << 22) ? budget : -1);
+      // Stopped for the learning search's news, not cancelled: taken in at the top.
+      if (result == SearchCancelled && news_) result = SearchOverBudget;
+      if (result != SearchOverBudget) break;
       if (searchFound_ > 0) learn(found_);
       if (size() >= limit) {
         result = limit;
         break;
       }
     }
-    if (!asking) {
+    if (!asking && (satFromStart_ || budget >= 2 * shape_.cells)) {
       // What probing settles at the root, the learning search need not find out by conflicts.
       Copy(trial_, root_);
       ResetQueues();
@@ -503,23 +652,15 @@ int SearchEngine::Count(int limit, SearchControl* control) {
         result = 0;
         break;
       }
-      StartSat(trial_);
-      for (const auto& completion : known) sat_->Exclude(completion);
+      if (!side_) side_ = std::make_unique<SideSearch>(shape_, false);
+      side_->PruneOften(satFromStart_);
+      side_->Begin(
+          trial_, shape_.cells, control, news_, true,
+          [this](const std::vector<std::uint8_t>& values) { return IsCompletion(root_, values); });
+      for (const auto& completion : known) side_->Exclude(completion);
       asking = true;
     }
-    result = RunSat(trial_, satFromStart_ ? -1 : budget, control);
-    if (result == 0) {
-      result = size();
-    } else if (result == 1) {
-      // One already known would be no answer: the backtracking searches then go on alone.
-      const int before = size();
-      learn(found_);
-      learning = size() > before;
-      result = size() >= limit ? limit : SearchOverBudget;
-    }
   }
-  randomize_ = false;
-  if (result == SearchOverBudget) result = Search(root_, limit, control, -1);
   // The learning search leaves no completion behind when it answers that there is no other one.
   if (result > 0 && !known.empty()) found_ = known.front();
   return result;
@@ -541,7 +682,7 @@ bool SearchEngine::IsCompletion(const State& s, const std::vector<std::uint8_t>&
 void SearchEngine::StartSat(const State& s) {
   if (!sat_) {
     sat_ = std::make_unique<SatSearch>(shape_);
-    sat_->StopOn(&walkStop_);
+    sat_->StopOn(&news_);
   }
   sat_->PruneOften(satFromStart_);
   sat_->Start(s.value, s.cand);
@@ -553,88 +694,6 @@ int SearchEngine::RunSat(const State& s, long long conflicts, SearchControl* con
   if (found == 1 && !IsCompletion(s, found_)) return SearchOverBudget;
   return found == SatSearch::OverBudget ? SearchOverBudget : found;
 }
-
-class SearchEngine::OrderedRoad {
- public:
-  explicit OrderedRoad(const Shape& shape) : sat_(shape, true) { sat_.StopOn(&stop_); }
-  void PruneOften(bool on) { sat_.PruneOften(on); }
-  // The whole question, here and now: 1 with the first completion in `solution`, 0, or
-  // SearchCancelled.
-  int Solve(const State& s, SearchControl* control, std::vector<std::uint8_t>& solution) {
-    sat_.Start(s.value, s.cand);
-    return sat_.Run(-1, control, solution);
-  }
-  // Sets out from `s` on a thread of its own. With a completion that `check` accepts, it sets
-  // `done` and stops.
-  template <class Check>
-  void Begin(const State& s, int cells, SearchControl* control, std::atomic<bool>& done,
-             Check check) {
-    sat_.Start(s.value, s.cand);
-    stop_ = false;
-    pending_ = false;
-    found_ = 0;
-    settled_ = 0;
-    value_.resize(cells);
-    cand_.resize(cells);
-    thread_ = std::thread([this, control, &done, check] {
-      int found = SatSearch::OverBudget;
-      while (found == SatSearch::OverBudget) {
-        {
-          const std::lock_guard<std::mutex> lock(mutex_);
-          if (pending_) sat_.Narrow(value_.data(), cand_.data());
-          pending_ = false;
-        }
-        found = sat_.Run(512, control, solution_);
-        if (found == SatSearch::OverBudget) {
-          const std::lock_guard<std::mutex> lock(mutex_);
-          settled_ = sat_.Settled(settledValues_);
-        }
-      }
-      if (found == 1 && check(solution_)) {
-        found_ = 1;
-        done = true;
-      }
-    });
-  }
-  // The cells the walk has fixed (with what follows from them) are those of the first
-  // completion: no need to search them.
-  void Narrow(const State& s) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    std::copy(s.value, s.value + value_.size(), value_.begin());
-    std::copy(s.cand, s.cand + cand_.size(), cand_.begin());
-    pending_ = true;
-  }
-  // How many cells from the first it holds a digit for, with the digits; see Leap.
-  int Settled(std::vector<std::uint8_t>& values) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    values = settledValues_;
-    return settled_;
-  }
-  // Stops it: 1 with the first completion in `solution`, else 0.
-  int End(std::vector<std::uint8_t>& solution) {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (found_ == 1) solution = solution_;
-    return found_;
-  }
-  ~OrderedRoad() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  SatSearch sat_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  bool pending_ = false;  // value_ and cand_ hold cells to pass on
-  std::vector<std::uint8_t> value_;
-  std::vector<std::uint32_t> cand_;
-  int found_ = 0;  // written by the thread, read once it has ended
-  int settled_ = 0;
-  std::vector<std::uint8_t> settledValues_;
-  std::vector<std::uint8_t> solution_;
-};
 
 int SearchEngine::Leap(int cell, SearchControl* control) {
   int length = road_->Settled(settled_);
@@ -675,10 +734,12 @@ int SearchEngine::Leap(int cell, SearchControl* control) {
 int SearchEngine::EndRoad(int walk) {
   if (!roadRunning_) return walk;
   roadRunning_ = false;
-  const bool answered = road_->End(found_) == 1;
-  walkStop_ = false;
-  if (!answered) return walk;
-  solution_ = found_;
+  road_->End();
+  news_ = false;
+  std::vector<std::vector<std::uint8_t>> found;
+  road_->Take(found);
+  if (found.empty()) return walk;
+  solution_ = found.front();
   return 1;
 }
 
@@ -686,7 +747,7 @@ void SearchEngine::StartRoad(SearchControl* control) {
   if (roadRunning_ || satFromStart_ || roads_ == Roads::Walk) return;
   roadRunning_ = true;
   road_->Begin(
-      current_, shape_.cells, control, walkStop_,
+      current_, shape_.cells, control, news_, false,
       [this](const std::vector<std::uint8_t>& values) { return IsCompletion(root_, values); });
 }
 
@@ -735,7 +796,7 @@ int SearchEngine::FindFirst(SearchControl* control) {
   std::vector<std::uint8_t>& witness = solution_;
   witness = found_;
   if (total == 1) return 1;
-  if (!road_) road_ = std::make_unique<OrderedRoad>(shape_);
+  if (!road_) road_ = std::make_unique<SideSearch>(shape_, true);
   road_->PruneOften(roads_ == Roads::InOrder);
   if (roads_ == Roads::InOrder) {
     const int found = road_->Solve(root_, control, found_);

@@ -124,12 +124,16 @@ class SearchEngine {
   int FindSmaller(SearchControl* control);
   std::unique_ptr<SatSearch> sat_;
   bool satFromStart_ = false;
+  // A learning search on a thread of its own (see engine.cpp).
+  class SideSearch;
+  // Set when a side search has news: the searches on this thread then stop.
+  std::atomic<bool> news_{false};
+  // Count mode's: whether there is a completion other than those found.
+  std::unique_ptr<SideSearch> side_;
   // Find mode's other road to the first completion: the learning search in cell order. Once a
-  // question proves hard it runs on a thread of its own beside the walk, told the cells the walk
-  // fixes; whichever ends first gives the answer. Each is far faster than the other on some
-  // boards.
-  class OrderedRoad;
-  std::unique_ptr<OrderedRoad> road_;
+  // question proves hard it runs beside the walk, told the cells the walk fixes; whichever ends
+  // first gives the answer. Each is far faster than the other on some boards.
+  std::unique_ptr<SideSearch> road_;
   Roads roads_ = Roads::Both;
   bool roadRunning_ = false;
   void StartRoad(SearchControl* control);
@@ -142,8 +146,6 @@ class SearchEngine {
   // Stops it: 1 when it had the first completion (now in solution_), else `walk`, the walk's
   // answer.
   int EndRoad(int walk);
-  // Set when the other road has the answer: the walk's searches then stop.
-  std::atomic<bool> walkStop_{false};
 
   const Shape& shape_;
   bool loaded_ = false;

@@ -404,7 +404,9 @@ int SatSearch::PickBranch() {
 void SatSearch::Start(const std::uint8_t* value, const std::uint32_t* cand) {
   value_.assign(value, value + shape_.cells);
   unsat_ = !Build(value, cand);
-  conflicts_ = restarts_ = reductions_ = 0;
+  conflicts_ = restarts_ = reductions_ = levelsSum_ = 0;
+  recentCount_ = recentSum_ = 0;
+  std::fill(std::begin(recent_), std::end(recent_), 0);
   nextRestart_ = 100;
   nextReduce_ = pruneOften_ ? 8 : 2000;
   nextOpen_ = 0;
@@ -474,10 +476,10 @@ int SatSearch::Run(long long conflicts, SearchControl* control,
       int backLevel = 0;
       Analyze(learnt_, backLevel);
       Backtrack(backLevel);
+      const int levels = learnt_.size() == 1 ? 1 : Levels(learnt_);
       if (learnt_.size() == 1) {
         Enqueue(learnt_[0], -1, -1);
       } else {
-        const int levels = Levels(learnt_);
         const int c = AddClause(learnt_);
         learnts_.push_back({c, levels});
         Enqueue(learnt_[0], c, -1);
@@ -495,7 +497,18 @@ int SatSearch::Run(long long conflicts, SearchControl* control,
       // The digits placed so far are no board to show: the snapshot is left as it was.
       if (control && !control->Trial([](std::vector<std::uint8_t>&) {})) return SearchCancelled;
       if (stop_ && stop_->load(std::memory_order_relaxed)) return SearchCancelled;
-      if (conflicts_ >= nextRestart_) {
+      if (restartOnLevels_) {
+        levelsSum_ += levels;
+        int& slot = recent_[conflicts_ % kRecent];
+        recentSum_ += levels - slot;
+        slot = levels;
+        // The last 50 conflicts' average, four fifths of it, above the average of all.
+        if (++recentCount_ >= kRecent &&
+            static_cast<double>(recentSum_) * conflicts_ * 4 > levelsSum_ * 5.0 * kRecent) {
+          Backtrack(0);
+          recentCount_ = 0;
+        }
+      } else if (conflicts_ >= nextRestart_) {
         Backtrack(0);
         nextRestart_ = conflicts_ + 100 * Luby(++restarts_);
       }

@@ -49,6 +49,9 @@ class SatSearch {
   // keeps them all: a digit is the smallest the rules and the digits before it leave, and a
   // completion with them that differed from the first would come before it.
   int Settled(std::vector<std::uint8_t>& values) const;
+  // Restarts when the last clauses learnt span clearly more levels than all so far on average,
+  // instead of on a fixed schedule: that suits a question whose answer is likely "none".
+  void RestartOnLevels(bool on) { restartOnLevels_ = on; }
   // Conflicts since Start.
   long long Conflicts() const { return conflicts_; }
   // Drops learnt clauses every few conflicts instead of every few thousand. It must change no
@@ -95,6 +98,10 @@ class SatSearch {
   const bool inOrder_;
   bool pruneOften_ = false;
   const std::atomic<bool>* stop_ = nullptr;
+  bool restartOnLevels_ = false;
+  static constexpr int kRecent = 50;
+  int recent_[kRecent] = {}, recentCount_ = 0, recentSum_ = 0;
+  long long levelsSum_ = 0;
   int nextOpen_ = 0;                 // in order: no variable before it is open
   std::vector<std::uint8_t> value_;  // the board of the question
   bool unsat_ = false;
