@@ -468,7 +468,7 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
 // Settled); whenever there is something new, `news` is set, which stops the caller's searches.
 class SearchEngine::SideSearch {
  public:
-  SideSearch(const Shape& shape, bool inOrder) : sat_(shape, inOrder) {
+  SideSearch(const Shape& shape, bool inOrder) : sat_(shape, inOrder), inOrder_(inOrder) {
     sat_.StopOn(&stop_);
     // Without an order, it answers whether there is another completion, and most often there
     // is none.
@@ -524,7 +524,9 @@ class SearchEngine::SideSearch {
             excluded_.push_back(solution);
             continue;
           }
-        } else if (found == 0) {
+        } else if (found == 0 && !inOrder_) {
+          // In order, the question is asked only where there is a completion: "none" would be
+          // no answer.
           exhausted_ = true;
           news = true;
         }
@@ -568,6 +570,7 @@ class SearchEngine::SideSearch {
 
  private:
   SatSearch sat_;
+  const bool inOrder_;
   std::thread thread_;
   std::atomic<bool> stop_{false}, ended_{false};
   // The rest is shared with the thread under the mutex.
@@ -585,12 +588,11 @@ int SearchEngine::Count(int limit, SearchControl* control) {
   if (!loaded_) return 0;
   // A plain depth-first search can wander for a long time in one bad subtree while completions
   // lie elsewhere, so it is run with a growing trial budget and a different random order each
-  // time; any run that ends within its budget has the exact answer. Once it proves hard (64
-  // trials per cell: below that a new order finds a second completion sooner), the learning
-  // search sets out beside it on a thread of its own: is there a completion other than those
-  // found so far? That is what a proof of uniqueness comes down to, and learning can answer it
-  // where backtracking would have to visit every branch. Past the last budget backtracking goes
-  // on unbounded.
+  // time; any run that ends within its budget has the exact answer. Once it needs more than two
+  // trials per cell, the learning search sets out beside it on a thread of its own: is there a
+  // completion other than those found so far? That is what a proof of uniqueness comes down to,
+  // and learning can answer it where backtracking would have to visit every branch. Past the
+  // last budget backtracking goes on unbounded.
   std::vector<std::vector<std::uint8_t>> known;
   bool asking = false;  // the learning search has the question
   auto learn = [&](const std::vector<std::uint8_t>& completion) {

@@ -12,7 +12,8 @@
 // branch into a stack allocated once per engine. Rules: naked and hidden singles; once a search
 // has backtracked a good deal, also probing of every either-or (a cell with two candidates, a
 // digit with two places in a unit), which also picks the branch. Questions that prove hard for
-// backtracking go, in turn, to a search that learns from its conflicts (satsearch.h).
+// backtracking go to a search that learns from its conflicts (satsearch.h): in turn with it, and
+// on a second thread beside it.
 #pragma once
 
 #include <atomic>
