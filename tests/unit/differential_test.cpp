@@ -362,6 +362,23 @@ TEST(FindRoads, CancelStopsBoth) {
   EXPECT_EQ(engine.Count(2, nullptr), 2);
 }
 
+// Count mode's learning search runs beside backtracking on a thread of its own on hard boards:
+// a cancel stops both, and the same engine then proves a minimal public puzzle unique.
+TEST(CountSide, CancelThenUniqueness) {
+  const auto lines = test::ReadLines("minimal-25x25.txt");
+  SearchEngine engine(GetShape(5, 5));
+  ASSERT_TRUE(engine.Load(test::FromText(lines[0], 5, 5)));  // beyond any test's patience
+  SearchControl control;
+  std::thread canceller([&] {
+    while (control.trials < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    control.cancel = true;
+  });
+  EXPECT_EQ(engine.Count(2, &control), SearchCancelled);
+  canceller.join();
+  ASSERT_TRUE(engine.Load(test::FromText(lines[2], 5, 5)));
+  EXPECT_EQ(engine.Count(2, nullptr), 1);
+}
+
 TEST(CountPossValueDifferential, MatchesOnRandomCells) {
   std::mt19937 rng(7);
   for (const Shape s : AllShapes()) {
