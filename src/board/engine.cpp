@@ -468,7 +468,8 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
 // Settled); whenever there is something new, `news` is set, which stops the caller's searches.
 class SearchEngine::SideSearch {
  public:
-  SideSearch(const Shape& shape, bool inOrder) : sat_(shape, inOrder), inOrder_(inOrder) {
+  SideSearch(const Shape& shape, bool inOrder)
+      : sat_(shape, inOrder), inOrder_(inOrder), cells_(shape.cells) {
     sat_.StopOn(&stop_);
     // Without an order, it answers whether there is another completion, and most often there
     // is none.
@@ -484,7 +485,7 @@ class SearchEngine::SideSearch {
   // completion counts once `check` accepts it; with `goOn` the search then rules it out and
   // looks for another.
   template <class Check>
-  void Begin(const State& s, int cells, SearchControl* control, std::atomic<bool>& news, bool goOn,
+  void Begin(const State& s, SearchControl* control, std::atomic<bool>& news, bool goOn,
              Check check) {
     sat_.Start(s.value, s.cand);
     stop_ = false;
@@ -493,8 +494,8 @@ class SearchEngine::SideSearch {
     excluded_.clear();
     completions_.clear();
     settled_ = 0;
-    value_.resize(cells);
-    cand_.resize(cells);
+    value_.resize(cells_);
+    cand_.resize(cells_);
     ended_ = false;
     thread_ = std::thread([this, control, &news, goOn, check] {
       struct Ending {
@@ -513,7 +514,7 @@ class SearchEngine::SideSearch {
         const int found = sat_.Run(512, control, solution);
         const std::lock_guard<std::mutex> lock(mutex_);
         if (found == SatSearch::OverBudget) {
-          settled_ = sat_.Settled(settledValues_);
+          if (inOrder_) settled_ = sat_.Settled(settledValues_);
           continue;
         }
         // Anything else but a completion that checks out ends the search.
@@ -554,7 +555,7 @@ class SearchEngine::SideSearch {
     completions_.clear();
     return exhausted_;
   }
-  // How many cells from the first it holds a digit for, with the digits; see Leap.
+  // In order: how many cells from the first it holds a digit for, with the digits; see Leap.
   int Settled(std::vector<std::uint8_t>& values) {
     const std::lock_guard<std::mutex> lock(mutex_);
     values = settledValues_;
@@ -571,6 +572,7 @@ class SearchEngine::SideSearch {
  private:
   SatSearch sat_;
   const bool inOrder_;
+  const int cells_;
   std::thread thread_;
   std::atomic<bool> stop_{false}, ended_{false};
   // The rest is shared with the thread under the mutex.
@@ -656,9 +658,7 @@ int SearchEngine::Count(int limit, SearchControl* control) {
       }
       if (!side_) side_ = std::make_unique<SideSearch>(shape_, false);
       side_->PruneOften(satFromStart_);
-      side_->Begin(
-          trial_, shape_.cells, control, news_, true,
-          [this](const std::vector<std::uint8_t>& values) { return IsCompletion(root_, values); });
+      BeginSide(*side_, trial_, control, true);
       for (const auto& completion : known) side_->Exclude(completion);
       asking = true;
     }
@@ -748,9 +748,13 @@ int SearchEngine::EndRoad(int walk) {
 void SearchEngine::StartRoad(SearchControl* control) {
   if (roadRunning_ || satFromStart_ || roads_ == Roads::Walk) return;
   roadRunning_ = true;
-  road_->Begin(
-      current_, shape_.cells, control, news_, false,
-      [this](const std::vector<std::uint8_t>& values) { return IsCompletion(root_, values); });
+  BeginSide(*road_, current_, control, false);
+}
+
+void SearchEngine::BeginSide(SideSearch& side, const State& s, SearchControl* control, bool goOn) {
+  side.Begin(s, control, news_, goOn, [this](const std::vector<std::uint8_t>& values) {
+    return IsCompletion(root_, values);
+  });
 }
 
 // Whether trial_ has a completion: 2 when the first one in cell order is found (in solution_),
@@ -805,12 +809,12 @@ int SearchEngine::FindFirst(SearchControl* control) {
     if (found == 1) solution_ = found_;
     return found;
   }
-  // The other road, once it has set out, ends with the walk, also on the way out of an error.
+  // The other road, once it has set out, ends with the walk (EndRoad on every way out), also on
+  // the way out of an error.
   struct RoadEnd {
     SearchEngine& engine;
     ~RoadEnd() { engine.EndRoad(0); }
   } roadEnd{*this};
-  const auto answer = [&](int walk) { return EndRoad(walk); };
 
   // Several completions: fix the cells in order, each to its smallest digit that still leaves a
   // completion. The witness is a completion of the cells fixed so far, so its digit always does;
@@ -821,7 +825,7 @@ int SearchEngine::FindFirst(SearchControl* control) {
     while (current_.value[cell] == 0) {
       if (roadRunning_) {
         const int leap = Leap(cell, control);
-        if (leap == SearchCancelled) return answer(leap);
+        if (leap == SearchCancelled) return EndRoad(leap);
         if (leap > 0) continue;
       }
       const std::uint32_t smaller = current_.cand[cell] & (DigitBit(witness[cell]) - 1);
@@ -833,8 +837,8 @@ int SearchEngine::FindFirst(SearchControl* control) {
         for (std::uint32_t m = trial_.cand[cell] & ~smaller; m && holds; m &= m - 1)
           holds = Remove(trial_, cell, std::countr_zero(m));
         if (holds && Propagate(trial_)) found = FindSmaller(control);
-        if (found == SearchCancelled) return answer(found);
-        if (found == 2) return answer(1);  // the first completion itself
+        if (found == SearchCancelled) return EndRoad(found);
+        if (found == 2) return EndRoad(1);  // the first completion itself
       }
       if (found == 1) {
         // A completion with a smaller digit here: the new witness, and the question is asked
@@ -849,7 +853,7 @@ int SearchEngine::FindFirst(SearchControl* control) {
     }
   }
   std::memcpy(solution_.data(), current_.value, shape_.cells);
-  return answer(1);
+  return EndRoad(1);
 }
 
 }  // namespace numquill

@@ -138,6 +138,9 @@ class SearchEngine {
   Roads roads_ = Roads::Both;
   bool roadRunning_ = false;
   void StartRoad(SearchControl* control);
+  // Sets a side search out from `s`, its completions checked against the board and its news
+  // stopping this thread's searches.
+  void BeginSide(SideSearch& side, const State& s, SearchControl* control, bool goOn);
   // The digits the other road holds for the first cells are those of the first completion as
   // far as some completion keeps them (see SatSearch): the walk takes as many of them as it can
   // show that of, from `cell` on. Returns how many cells it took, or SearchCancelled.

@@ -6,8 +6,10 @@
 // and candidate is a variable; every cell and every unit needs each digit somewhere (clauses,
 // watched by two literals), and a true variable rules out its cell's other candidates and its
 // digit in the cell's peers directly (no clauses for those). What a conflict proves is learnt as
-// a clause (first unique implication point); branching follows the variables that took part in
-// recent conflicts, with restarts on the Luby sequence.
+// a clause (first unique implication point) and shortened; half the learnt clauses go every few
+// thousand conflicts. Branching follows the variables that took part in recent conflicts (or,
+// in order, the cells one after another), with restarts on the Luby sequence or on clause
+// quality.
 #pragma once
 
 #include <atomic>
@@ -52,8 +54,6 @@ class SatSearch {
   // Restarts when the last clauses learnt span clearly more levels than all so far on average,
   // instead of on a fixed schedule: that suits a question whose answer is likely "none".
   void RestartOnLevels(bool on) { restartOnLevels_ = on; }
-  // Conflicts since Start.
-  long long Conflicts() const { return conflicts_; }
   // Drops learnt clauses every few conflicts instead of every few thousand. It must change no
   // result; tests use it to show that.
   void PruneOften(bool on) { pruneOften_ = on; }
