@@ -681,13 +681,19 @@ bool SearchEngine::IsCompletion(const State& s, const std::vector<std::uint8_t>&
   return true;
 }
 
-void SearchEngine::StartSat(const State& s) {
+void SearchEngine::AskSat(const State& s) {
   if (!sat_) {
     sat_ = std::make_unique<SatSearch>(shape_);
     sat_->StopOn(&news_);
   }
-  sat_->PruneOften(satFromStart_);
-  sat_->Start(s.value, s.cand);
+  if (!satStarted_ || sat_->Crowded()) {
+    sat_->PruneOften(satFromStart_);
+    sat_->Start(current_.value, current_.cand);
+    satStarted_ = true;
+  } else {
+    sat_->Narrow(current_.value, current_.cand);
+  }
+  sat_->Limit(s.value, s.cand);
 }
 
 int SearchEngine::RunSat(const State& s, long long conflicts, SearchControl* control) {
@@ -715,7 +721,7 @@ int SearchEngine::Leap(int cell, SearchControl* control) {
         holds = (trial_.cand[i] & DigitBit(settled_[i])) && Assign(trial_, i, settled_[i]);
     int found = 0;
     if (holds && Propagate(trial_)) {
-      StartSat(trial_);
+      AskSat(trial_);
       sat_->Hint(solution_);
       found = RunSat(trial_, 8 * shape_.cells, control);
     }
@@ -767,7 +773,7 @@ int SearchEngine::FindSmaller(SearchControl* control) {
   bool asked = false;
   auto ask = [&](long long conflicts) {
     if (!asked) {
-      StartSat(trial_);
+      AskSat(trial_);
       // Completions of a smaller digit in a cell tend to lie near the witness.
       sat_->Hint(solution_);
     }
@@ -821,6 +827,7 @@ int SearchEngine::FindFirst(SearchControl* control) {
   // the one question is whether a smaller digit does too, asked for all of them at once.
   Copy(current_, root_);
   leapLength_ = 0;
+  satStarted_ = false;
   for (int cell = 0; cell < shape_.cells; ++cell) {
     while (current_.value[cell] == 0) {
       if (roadRunning_) {

@@ -116,8 +116,11 @@ class SearchEngine {
   int Search(const State& root, int limit, SearchControl* control, long long budget);
   int PickDigit(std::uint32_t remaining);
   bool IsCompletion(const State& s, const std::vector<std::uint8_t>& values) const;
-  // Sets the learning search the question whether `s` has a completion.
-  void StartSat(const State& s);
+  // Sets the learning search the question whether `s`, a narrowing of the walk's board current_,
+  // has a completion. The search's own question stays the walk's board, narrowed as the walk
+  // fixes cells, and `s` is only a limit on it: what it learns for one cell serves the next.
+  void AskSat(const State& s);
+  bool satStarted_ = false;  // on the walk's board
   // Goes on with it for up to `conflicts` more conflicts (-1: no limit): 1 (the completion kept in
   // found_), 0, SearchOverBudget, or SearchCancelled.
   int RunSat(const State& s, long long conflicts, SearchControl* control);

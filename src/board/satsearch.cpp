@@ -410,6 +410,23 @@ void SatSearch::Start(const std::uint8_t* value, const std::uint32_t* cand) {
   nextRestart_ = 100;
   nextReduce_ = pruneOften_ ? 8 : 2000;
   nextOpen_ = 0;
+  limit_.clear();
+}
+
+void SatSearch::Limit(const std::uint8_t* value, const std::uint32_t* cand) {
+  Backtrack(0);
+  limit_.clear();
+  if (!value) return;
+  // The digits first: each settles its cell and peers at once.
+  for (int i = 0; i < shape_.cells; ++i)
+    if (value[i] != 0 && Value(2 * (i * 32 + value[i])) != 1)
+      limit_.push_back(2 * (i * 32 + value[i]));
+  for (int i = 0; i < shape_.cells; ++i) {
+    if (value[i] != 0) continue;
+    for (int d = 1; d <= shape_.n; ++d)
+      if (!(cand[i] >> d & 1) && Value(2 * (i * 32 + d) + 1) != 1)
+        limit_.push_back(2 * (i * 32 + d) + 1);
+  }
 }
 
 void SatSearch::Narrow(const std::uint8_t* value, const std::uint32_t* cand) {
@@ -512,6 +529,14 @@ int SatSearch::Run(long long conflicts, SearchControl* control,
         Backtrack(0);
         nextRestart_ = conflicts_ + 100 * Luby(++restarts_);
       }
+      continue;
+    }
+    const std::size_t level = trailLim_.size();
+    if (level < limit_.size()) {
+      const int lit = limit_[level];
+      if (Value(lit) == 0) return 0;  // nothing within the limit
+      trailLim_.push_back(static_cast<int>(trail_.size()));
+      if (Value(lit) < 0) Enqueue(lit, -1, -1);
       continue;
     }
     const int v = PickBranch();

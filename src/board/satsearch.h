@@ -29,12 +29,21 @@ class SatSearch {
   // that completion) force it. Otherwise it branches on recent conflicts.
   explicit SatSearch(const Shape& shape, bool inOrder = false) : shape_(shape), inOrder_(inOrder) {}
   static constexpr int OverBudget = -2;
+  // Whether the learnt clauses have grown past what a question may keep (about 16 MB): runs then
+  // stop over budget until the question is set up again.
+  bool Crowded() const { return lits_.size() > (std::size_t{1} << 22); }
   // Sets up the question for a board: `value` and `cand` per cell in cell order (a cell with a
   // value has no candidates; a value's digit must already be gone from its peers' candidates).
   void Start(const std::uint8_t* value, const std::uint32_t* cand);
   // Narrows the question to a board with more values or fewer candidates than its board so
   // far. What was learnt stays true and helps on.
   void Narrow(const std::uint8_t* value, const std::uint32_t* cand);
+  // Limits the runs from now on to completions of a board narrower than the question's (same
+  // form as Start's), without making it part of the question: its digits and missing candidates
+  // are decided first, before any other branch, so what is learnt still follows from the
+  // question alone and stays true when the limit is changed or lifted. Run then answers 0 when no
+  // completion is within the limit. A null board lifts the limit.
+  void Limit(const std::uint8_t* value, const std::uint32_t* cand);
   // Rules out a completion (a whole board in cell order) from now on. What was learnt stays
   // true: it follows from the rules, and a clause more only narrows the question.
   void Exclude(const std::vector<std::uint8_t>& completion);
@@ -59,9 +68,6 @@ class SatSearch {
   void PruneOften(bool on) { pruneOften_ = on; }
 
  private:
-  // Whether the clauses have grown past what a question may keep (about 16 MB): the question
-  // then goes back to the backtracking searches.
-  bool Crowded() const { return lits_.size() > (std::size_t{1} << 22); }
   static int Var(int lit) { return lit >> 1; }
   static int Neg(int lit) { return lit ^ 1; }
   // 1 true, 0 false, -1 unassigned.
@@ -105,6 +111,7 @@ class SatSearch {
   int nextOpen_ = 0;                 // in order: no variable before it is open
   std::vector<std::uint8_t> value_;  // the board of the question
   bool unsat_ = false;
+  std::vector<int> limit_;  // Limit's literals, each a decision level of its own
   long long conflicts_ = 0, restarts_ = 0, nextRestart_ = 0, reductions_ = 0, nextReduce_ = 0;
   int vars_ = 0;  // variable cell * 32 + digit; those that are no candidate are false
   std::vector<std::int8_t> litValue_;  // per literal, as Value() gives it

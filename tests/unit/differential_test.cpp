@@ -208,6 +208,13 @@ TEST_P(Differential, LearningSearchAgreesOnWhetherACompletionExists) {
   const auto& shape = GetShape(s.w, s.h);
   SearchEngine engine(shape);
   SatSearch sat(shape);
+  // One more search keeps the empty board as its question and is asked each board as a limit:
+  // what it learns under one limit must hold under all the others.
+  SatSearch limited(shape);
+  limited.PruneOften(true);
+  const std::vector<std::uint8_t> noValues(shape.cells, 0);
+  const std::vector<std::uint32_t> allDigits(shape.cells, FullMask(n));
+  limited.Start(noValues.data(), allDigits.data());
   int none = 0, some = 0;
   for (int i = 0; i < (n <= 16 ? 150 : 80); ++i) {
     Board b = Empty(s.w, s.h);
@@ -223,12 +230,9 @@ TEST_P(Differential, LearningSearchAgreesOnWhetherACompletionExists) {
         cand[(x - 1) * n + y - 1] = c.Value ? 0 : c.Possible.Bits() & FullMask(n);
       }
     const int expected = engine.Load(b) ? engine.Count(1, nullptr) : 0;
-    std::vector<std::uint8_t> solution;
     const std::string label = std::to_string(s.w) + "x" + std::to_string(s.h) + " #" +
                               std::to_string(i) + " " + test::Rows(b);
-    sat.Start(value.data(), cand.data());
-    ASSERT_EQ(sat.Run(-1, nullptr, solution), expected) << label;
-    if (expected == 1) {
+    auto check = [&](const std::vector<std::uint8_t>& solution) {
       Board solved = b;
       for (int x = 1; x <= n; ++x)
         for (int y = 1; y <= n; ++y) solved.Cells[x][y].Value = solution[(x - 1) * n + y - 1];
@@ -240,7 +244,14 @@ TEST_P(Differential, LearningSearchAgreesOnWhetherACompletionExists) {
                               : !c.Impossible[solved.Cells[x][y].Value])
               << label;
         }
-    }
+    };
+    std::vector<std::uint8_t> solution;
+    sat.Start(value.data(), cand.data());
+    ASSERT_EQ(sat.Run(-1, nullptr, solution), expected) << label;
+    if (expected == 1) check(solution);
+    limited.Limit(value.data(), cand.data());
+    ASSERT_EQ(limited.Run(-1, nullptr, solution), expected) << "limited " << label;
+    if (expected == 1) check(solution);
     (expected ? some : none)++;
   }
   EXPECT_GT(none, 5);
