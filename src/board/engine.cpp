@@ -591,10 +591,11 @@ int SearchEngine::Count(int limit, SearchControl* control) {
   // A plain depth-first search can wander for a long time in one bad subtree while completions
   // lie elsewhere, so it is run with a growing trial budget and a different random order each
   // time; any run that ends within its budget has the exact answer. Once it needs more than two
-  // trials per cell, the learning search sets out beside it on a thread of its own: is there a
-  // completion other than those found so far? That is what a proof of uniqueness comes down to,
-  // and learning can answer it where backtracking would have to visit every branch. Past the
-  // last budget backtracking goes on unbounded.
+  // trials per cell (fewer on big boards, where a trial costs more than setting out), the
+  // learning search sets out beside it on a thread of its own: is there a completion other than
+  // those found so far? That is what a proof of uniqueness comes down to, and learning can
+  // answer it where backtracking would have to visit every branch. Past the last budget
+  // backtracking goes on unbounded.
   std::vector<std::vector<std::uint8_t>> known;
   bool asking = false;  // the learning search has the question
   auto learn = [&](const std::vector<std::uint8_t>& completion) {
@@ -645,7 +646,8 @@ int SearchEngine::Count(int limit, SearchControl* control) {
         break;
       }
     }
-    if (!asking && (satFromStart_ || budget >= 2 * shape_.cells)) {
+    if (!asking &&
+        (satFromStart_ || budget >= std::min(2 * shape_.cells, (1 << 17) / shape_.cells))) {
       // What probing settles at the root, the learning search need not find out by conflicts.
       Copy(trial_, root_);
       ResetQueues();
