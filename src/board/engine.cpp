@@ -769,8 +769,8 @@ void SearchEngine::BeginSide(SideSearch& side, const State& s, SearchControl* co
 // 1 for some other one (in found_), 0, or SearchCancelled. Three searches take turns with growing
 // budgets. The one in cell order finds the first completion, which ends the whole walk; the
 // learning one settles in a thousand conflicts what can take backtracking millions of trials,
-// and goes on where it stopped at its next turn; the most-constrained-first one is quicker on
-// others.
+// goes on where it stopped at its next turn, and keeps what it learnt for the next cells (see
+// AskSat); the most-constrained-first one is quicker on others.
 int SearchEngine::FindSmaller(SearchControl* control) {
   bool asked = false;
   auto ask = [&](long long conflicts) {
