@@ -404,19 +404,33 @@ bool SearchEngine::Load(const Board& board) {
   return loaded_;
 }
 
-int SearchEngine::Search(const State& root, int limit, SearchControl* control, long long budget) {
+int SearchEngine::Search(const State& root, int limit, SearchControl* control, long long budget,
+                         bool goOn) {
   int count = 0;
-  searchFound_ = 0;
   int depth = 0;
   long long trials = 0;
-  probing_ = probeFromStart_;
+  bool entered = true;  // stack_[depth] is a new node, not yet looked at
+  if (goOn && stopped_.saved) {
+    count = stopped_.count;
+    depth = stopped_.depth;
+    trials = stopped_.trials;
+    entered = stopped_.entered;
+    probing_ = stopped_.probing;
+  } else {
+    searchFound_ = 0;
+    probing_ = probeFromStart_;
+    Copy(stack_[0], root);
+  }
+  stopped_.saved = false;
   // Probing stops with the search, so the states of a caller never depend on it.
   struct ProbeOff {
     bool& probing;
     ~ProbeOff() { probing = false; }
   } probeOff{probing_};
-  Copy(stack_[0], root);
-  bool entered = true;  // stack_[depth] is a new node, not yet looked at
+  auto stop = [&](int result) {
+    stopped_ = {true, entered, probing_, depth, count, trials};
+    return result;
+  };
   for (;;) {
     if (entered) {
       const State& s = stack_[depth];
@@ -432,19 +446,19 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
     }
     Frame& frame = frames_[depth];
     while (frame.remaining && !entered) {
-      if (budget >= 0 && --budget < 0) return SearchOverBudget;
+      if (budget >= 0 && --budget < 0) return stop(SearchOverBudget);
+      const State& here = stack_[depth];
+      if (news_.load(std::memory_order_relaxed)) return stop(SearchCancelled);
+      if (control && !control->Trial([&](std::vector<std::uint8_t>& digits) {
+            digits.assign(here.value, here.value + shape_.cells);
+          }))
+        return SearchCancelled;
       const int d = PickDigit(frame.remaining);
       frame.remaining &= ~DigitBit(d);
       // A search that has backtracked a good deal is on a hard board: probe from here on. Not in
       // cell order, which cannot use the branches probing picks: there the learning search,
       // in turn, does better with the time.
       if (++trials == 2 * static_cast<long long>(shape_.cells) && !lexOrder_) probing_ = true;
-      const State& here = stack_[depth];
-      if (news_.load(std::memory_order_relaxed)) return SearchCancelled;
-      if (control && !control->Trial([&](std::vector<std::uint8_t>& digits) {
-            digits.assign(here.value, here.value + shape_.cells);
-          }))
-        return SearchCancelled;
       State& next = stack_[depth + 1];
       Copy(next, stack_[depth]);
       ResetQueues();
@@ -594,8 +608,11 @@ int SearchEngine::Count(int limit, SearchControl* control) {
   // trials per cell (fewer on big boards, where a trial costs more than setting out), the
   // learning search sets out beside it on a thread of its own: is there a completion other than
   // those found so far? That is what a proof of uniqueness comes down to, and learning can
-  // answer it where backtracking would have to visit every branch. Past the last budget
-  // backtracking goes on unbounded.
+  // answer it where backtracking would have to visit every branch. From then on backtracking
+  // goes on where it stopped instead of starting again in a new order: the learning search is
+  // the better one at finding completions anyway, and a proof that there is no other must visit
+  // the whole tree, which a new start would begin again. Past the last budget backtracking goes
+  // on unbounded.
   std::vector<std::vector<std::uint8_t>> known;
   bool asking = false;  // the learning search has the question
   auto learn = [&](const std::vector<std::uint8_t>& completion) {
@@ -636,7 +653,7 @@ int SearchEngine::Count(int limit, SearchControl* control) {
       break;
     }
     if (!satFromStart_) {
-      result = Search(root_, limit, control, budget <= (1LL << 22) ? budget : -1);
+      result = Search(root_, limit, control, budget <= (1LL << 22) ? budget : -1, asking);
       // Stopped for the learning search's news, not cancelled: taken in at the top.
       if (result == SearchCancelled && news_) result = SearchOverBudget;
       if (result != SearchOverBudget) break;

@@ -113,7 +113,16 @@ class SearchEngine {
   Frame ChooseBranch(const State& s) const;
   static constexpr int SearchOverBudget = -2;
   // Completions of `root` up to `limit`, or SearchOverBudget after `budget` trials (-1: none).
-  int Search(const State& root, int limit, SearchControl* control, long long budget);
+  // With `goOn`, a search that last stopped over budget or for news goes on where it stopped
+  // (same root and limit) instead of starting again.
+  int Search(const State& root, int limit, SearchControl* control, long long budget,
+             bool goOn = false);
+  // Where the last search stopped, for one that goes on.
+  struct Stopped {
+    bool saved = false, entered = false, probing = false;
+    int depth = 0, count = 0;
+    long long trials = 0;
+  } stopped_;
   int PickDigit(std::uint32_t remaining);
   bool IsCompletion(const State& s, const std::vector<std::uint8_t>& values) const;
   // Sets the learning search the question whether `s`, a narrowing of the walk's board current_,
