@@ -416,7 +416,6 @@ void SatSearch::Start(const std::uint8_t* value, const std::uint32_t* cand) {
 void SatSearch::Limit(const std::uint8_t* value, const std::uint32_t* cand) {
   Backtrack(0);
   limit_.clear();
-  if (!value) return;
   // The digits first: each settles its cell and peers at once.
   for (int i = 0; i < shape_.cells; ++i)
     if (value[i] != 0 && Value(2 * (i * 32 + value[i])) != 1)

@@ -41,8 +41,8 @@ class SatSearch {
   // Limits the runs from now on to completions of a board narrower than the question's (same
   // form as Start's), without making it part of the question: its digits and missing candidates
   // are decided first, before any other branch, so what is learnt still follows from the
-  // question alone and stays true when the limit is changed or lifted. Run then answers 0 when no
-  // completion is within the limit. A null board lifts the limit.
+  // question alone and stays true when the limit is changed. Run then answers 0 when no
+  // completion is within the limit.
   void Limit(const std::uint8_t* value, const std::uint32_t* cand);
   // Rules out a completion (a whole board in cell order) from now on. What was learnt stays
   // true: it follows from the rules, and a clause more only narrows the question.
