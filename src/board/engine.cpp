@@ -414,7 +414,7 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
     count = stopped_.count;
     depth = stopped_.depth;
     trials = stopped_.trials;
-    entered = stopped_.entered;
+    entered = false;
     probing_ = stopped_.probing;
   } else {
     searchFound_ = 0;
@@ -428,7 +428,7 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
     ~ProbeOff() { probing = false; }
   } probeOff{probing_};
   auto stop = [&](int result) {
-    stopped_ = {true, entered, probing_, depth, count, trials};
+    stopped_ = {true, probing_, depth, count, trials};
     return result;
   };
   for (;;) {

@@ -117,9 +117,9 @@ class SearchEngine {
   // (same root and limit) instead of starting again.
   int Search(const State& root, int limit, SearchControl* control, long long budget,
              bool goOn = false);
-  // Where the last search stopped, for one that goes on.
+  // Where the last search stopped (always between two trials of a node), for one that goes on.
   struct Stopped {
-    bool saved = false, entered = false, probing = false;
+    bool saved = false, probing = false;
     int depth = 0, count = 0;
     long long trials = 0;
   } stopped_;

@@ -413,38 +413,37 @@ void SatSearch::Start(const std::uint8_t* value, const std::uint32_t* cand) {
   limit_.clear();
 }
 
-void SatSearch::Limit(const std::uint8_t* value, const std::uint32_t* cand) {
-  Backtrack(0);
-  limit_.clear();
-  // The digits first: each settles its cell and peers at once.
+template <class Each>
+void SatSearch::ForSettled(const std::uint8_t* value, const std::uint32_t* cand, Each&& each) {
+  // The digits first: each settles its cell and peers at once, so the other digits of a cell
+  // with a value need no literal of their own.
   for (int i = 0; i < shape_.cells; ++i)
-    if (value[i] != 0 && Value(2 * (i * 32 + value[i])) != 1)
-      limit_.push_back(2 * (i * 32 + value[i]));
+    if (value[i] != 0 && Value(2 * (i * 32 + value[i])) != 1) each(2 * (i * 32 + value[i]));
   for (int i = 0; i < shape_.cells; ++i) {
     if (value[i] != 0) continue;
     for (int d = 1; d <= shape_.n; ++d)
-      if (!(cand[i] >> d & 1) && Value(2 * (i * 32 + d) + 1) != 1)
-        limit_.push_back(2 * (i * 32 + d) + 1);
+      if (!(cand[i] >> d & 1) && Value(2 * (i * 32 + d) + 1) != 1) each(2 * (i * 32 + d) + 1);
   }
+}
+
+void SatSearch::Limit(const std::uint8_t* value, const std::uint32_t* cand) {
+  Backtrack(0);
+  limit_.clear();
+  ForSettled(value, cand, [&](int lit) { limit_.push_back(lit); });
 }
 
 void SatSearch::Narrow(const std::uint8_t* value, const std::uint32_t* cand) {
   if (unsat_) return;
   Backtrack(0);
-  for (int i = 0; i < shape_.cells; ++i) {
-    value_[i] = value[i];
-    const std::uint32_t open = value[i] == 0 ? cand[i] : 0;
-    for (int d = 1; d <= shape_.n; ++d) {
-      if (open >> d & 1) continue;  // still open
-      const int lit = 2 * (i * 32 + d) + (value[i] == d ? 0 : 1);
-      const int now = Value(lit);
-      if (now == 0) {
-        unsat_ = true;
-        return;
-      }
-      if (now < 0) Enqueue(lit, -1, -1);
-    }
-  }
+  value_.assign(value, value + shape_.cells);
+  // What follows from the new literals, contradictions included, comes out in the next run's
+  // first propagation.
+  ForSettled(value, cand, [&](int lit) {
+    if (Value(lit) == 0)
+      unsat_ = true;
+    else
+      Enqueue(lit, -1, -1);
+  });
 }
 
 void SatSearch::Exclude(const std::vector<std::uint8_t>& completion) {

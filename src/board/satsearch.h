@@ -73,6 +73,10 @@ class SatSearch {
   // 1 true, 0 false, -1 unassigned.
   int Value(int lit) const { return litValue_[lit]; }
   bool Build(const std::uint8_t* value, const std::uint32_t* cand);
+  // Each literal that a board narrower than the question's (Start's form) settles and the
+  // question does not yet.
+  template <class Each>
+  void ForSettled(const std::uint8_t* value, const std::uint32_t* cand, Each&& each);
   int AddClause(const std::vector<int>& lits);
   // The false literals that made variable `v` take its value (none for a decision); a clause
   // that is a reason holds the literal it made true first.
