@@ -183,7 +183,10 @@ bool SearchEngine::Probe(State& s, int cell, int digit, bool first, int& emptyAf
   emptyAfter = s.empty;
   if (holds) {
     if (first) {
-      ++stamp_;
+      if (++stamp_ == 0) {  // after 2^32 probes: no stale stamp may pass for this one's
+        std::fill(touchedStamp_.begin(), touchedStamp_.end(), 0);
+        stamp_ = 1;
+      }
       bothTouched_.clear();
     }
     for (const Undo& u : trail_) {
