@@ -11,9 +11,11 @@ for tool in xvfb-run xdotool import convert; do
   command -v "$tool" > /dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
 if [ -z "${NUMQUILL_E2E_INNER:-}" ]; then
-  # Start again inside a private X server.
+  # Start again inside a private X server. Without -noreset it resets whenever its last client
+  # leaves, as when the program quits before it is started again, and refuses connections while
+  # it does.
   export NUMQUILL_E2E_INNER=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "$@"
 fi
 
 work=$(mktemp -d)
