@@ -173,39 +173,63 @@ bool SearchEngine::Assign(State& s, int cell, int digit) {
 
 // Tries a digit in a cell on the state itself, with every write recorded, and takes it all back.
 // The first of two probes notes what each cell it touched could still hold; the second collects,
-// for the cells both touched, what either side allows.
+// for the cells both touched, what either side allows. The either-ors share their sides (a cell's
+// two candidates are often also a digit's two places in one of its units), so what a probe found
+// is kept until the state changes, and asked for again, it is not probed again.
 bool SearchEngine::Probe(State& s, int cell, int digit, bool first, int& emptyAfter) {
-  const int empty = s.empty;
-  trail_.clear();
-  trailValues_.clear();
-  ResetQueues();
-  const bool holds = Assign<true>(s, cell, digit) && PropagateBasic<true>(s);
-  emptyAfter = s.empty;
-  if (holds) {
-    if (first) {
-      if (++stamp_ == 0) {  // after 2^32 probes: no stale stamp may pass for this one's
-        std::fill(touchedStamp_.begin(), touchedStamp_.end(), 0);
-        stamp_ = 1;
+  if (seenProbe_.empty())
+    seenProbe_.resize(static_cast<std::size_t>(shape_.cells) * (shape_.n + 1));
+  SeenProbe& seen = seenProbe_[static_cast<std::size_t>(cell) * (shape_.n + 1) + digit];
+  if (seen.generation != probeGeneration_) {
+    const int empty = s.empty;
+    trail_.clear();
+    trailValues_.clear();
+    ResetQueues();
+    const bool holds = Assign<true>(s, cell, digit) && PropagateBasic<true>(s);
+    seen.generation = probeGeneration_;
+    seen.holds = holds;
+    seen.filled = empty - s.empty;
+    seen.from = static_cast<int>(touchedAll_.size());
+    if (holds) {
+      for (const Undo& u : trail_) {
+        if (u.at < s.cand || u.at >= s.cand + shape_.cells) continue;
+        const int j = static_cast<int>(u.at - s.cand);
+        touchedAll_.emplace_back(j, s.value[j] ? DigitBit(s.value[j]) : s.cand[j]);
       }
-      bothTouched_.clear();
     }
-    for (const Undo& u : trail_) {
-      if (u.at < s.cand || u.at >= s.cand + shape_.cells) continue;
-      const int j = static_cast<int>(u.at - s.cand);
-      const std::uint32_t now = s.value[j] ? DigitBit(s.value[j]) : s.cand[j];
-      if (first) {
-        touchedStamp_[j] = stamp_;
-        touchedMask_[j] = now;
-      } else if (touchedStamp_[j] == stamp_) {
-        bothTouched_.emplace_back(j, touchedMask_[j] | now);
-      }
+    seen.to = static_cast<int>(touchedAll_.size());
+    for (auto u = trail_.rbegin(); u != trail_.rend(); ++u) *u->at = u->old;
+    for (std::uint8_t* v : trailValues_) *v = 0;
+    s.empty = empty;
+    ResetQueues();
+  }
+  emptyAfter = s.empty - seen.filled;
+  if (!seen.holds) return false;
+  if (first) {
+    if (++stamp_ == 0) {  // after 2^32 probes: no stale stamp may pass for this one's
+      std::fill(touchedStamp_.begin(), touchedStamp_.end(), 0);
+      stamp_ = 1;
+    }
+    bothTouched_.clear();
+  }
+  for (int k = seen.from; k < seen.to; ++k) {
+    const auto [j, now] = touchedAll_[k];
+    if (first) {
+      touchedStamp_[j] = stamp_;
+      touchedMask_[j] = now;
+    } else if (touchedStamp_[j] == stamp_) {
+      bothTouched_.emplace_back(j, touchedMask_[j] | now);
     }
   }
-  for (auto u = trail_.rbegin(); u != trail_.rend(); ++u) *u->at = u->old;
-  for (std::uint8_t* v : trailValues_) *v = 0;
-  s.empty = empty;
-  ResetQueues();
-  return holds;
+  return true;
+}
+
+void SearchEngine::NewProbeGeneration() {
+  touchedAll_.clear();
+  if (++probeGeneration_ == 0) {
+    for (SeenProbe& seen : seenProbe_) seen.generation = 0;
+    probeGeneration_ = 1;
+  }
 }
 
 // The basic rules, then probing every either-or: a cell with two candidates, or a digit with two
@@ -219,6 +243,7 @@ bool SearchEngine::Propagate(State& s) {
   for (bool again = true; again && s.empty > 0;) {
     again = false;
     s.branchUnit = -2;
+    NewProbeGeneration();
     long long best = -1;
     // Pairs 0..cells-1 are cells; then unit * (n + 1) + digit for digits with two places.
     for (int pair = 0; pair < cells + 3 * n * (n + 1) && s.empty > 0; ++pair) {
@@ -245,6 +270,7 @@ bool SearchEngine::Propagate(State& s) {
         if (!firstHolds && !secondHolds) return false;
         const bool ok = firstHolds ? Assign(s, cell1, digit1) : Assign(s, cell2, digit2);
         if (!ok || !PropagateBasic(s)) return false;
+        NewProbeGeneration();
         again = true;
         continue;
       }
@@ -259,6 +285,7 @@ bool SearchEngine::Propagate(State& s) {
       }
       if (removed) {
         if (!PropagateBasic(s)) return false;
+        NewProbeGeneration();
         again = true;
         continue;
       }
