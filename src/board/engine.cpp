@@ -92,10 +92,12 @@ SearchEngine::SearchEngine(const Shape& shape)
       found_(shape.cells),
       solution_(shape.cells) {
   touchedStamp_.resize(shape.cells);
+  cellProbe_.resize(shape.cells);
   touchedMask_.resize(shape.cells);
   // Every candidate and place can go once per probe, plus the units' placed digits.
   trail_.reserve(static_cast<std::size_t>(shape.cells) * (shape.n + 1) * 4);
   trailValues_.reserve(shape.cells);
+  touchedCells_.reserve(shape.cells);
 }
 
 void SearchEngine::Copy(State& to, const State& from) const {
@@ -122,6 +124,7 @@ bool SearchEngine::PlaceLost(State& s, int unit, int digit, std::uint32_t places
 template <bool kTrail>
 bool SearchEngine::Remove(State& s, int cell, int digit) {
   const std::uint32_t c = s.cand[cell] & ~DigitBit(digit);
+  if constexpr (kTrail) Touch(cell);
   Set<kTrail>(s.cand[cell], c);
   if (c == 0) return false;
   if ((c & (c - 1)) == 0) queue_[queueTail_++] = static_cast<std::int16_t>(cell);
@@ -139,7 +142,10 @@ template <bool kTrail>
 bool SearchEngine::Assign(State& s, int cell, int digit) {
   const std::uint32_t bit = DigitBit(digit);
   const std::uint32_t others = s.cand[cell] & ~bit;
-  if constexpr (kTrail) trailValues_.push_back(&s.value[cell]);
+  if constexpr (kTrail) {
+    trailValues_.push_back(&s.value[cell]);
+    Touch(cell);
+  }
   s.value[cell] = static_cast<std::uint8_t>(digit);
   Set<kTrail>(s.cand[cell], 0);
   --s.empty;
@@ -184,19 +190,20 @@ bool SearchEngine::Probe(State& s, int cell, int digit, bool first, int& emptyAf
     const int empty = s.empty;
     trail_.clear();
     trailValues_.clear();
+    touchedCells_.clear();
+    if (++cellStamp_ == 0) {
+      std::fill(cellProbe_.begin(), cellProbe_.end(), 0);
+      cellStamp_ = 1;
+    }
     ResetQueues();
     const bool holds = Assign<true>(s, cell, digit) && PropagateBasic<true>(s);
     seen.generation = probeGeneration_;
     seen.holds = holds;
     seen.filled = empty - s.empty;
     seen.from = static_cast<int>(touchedAll_.size());
-    if (holds) {
-      for (const Undo& u : trail_) {
-        if (u.at < s.cand || u.at >= s.cand + shape_.cells) continue;
-        const int j = static_cast<int>(u.at - s.cand);
+    if (holds)
+      for (const int j : touchedCells_)
         touchedAll_.emplace_back(j, s.value[j] ? DigitBit(s.value[j]) : s.cand[j]);
-      }
-    }
     seen.to = static_cast<int>(touchedAll_.size());
     for (auto u = trail_.rbegin(); u != trail_.rend(); ++u) *u->at = u->old;
     for (std::uint8_t* v : trailValues_) *v = 0;

@@ -192,6 +192,15 @@ class SearchEngine {
   std::uint32_t probeGeneration_ = 1;
   void NewProbeGeneration();
   std::vector<std::uint8_t*> trailValues_;
+  // The cells the current probe changed, each once.
+  std::vector<int> touchedCells_;
+  std::vector<std::uint32_t> cellProbe_;
+  std::uint32_t cellStamp_ = 0;
+  void Touch(int cell) {
+    if (cellProbe_[cell] == cellStamp_) return;
+    cellProbe_[cell] = cellStamp_;
+    touchedCells_.push_back(cell);
+  }
   std::vector<std::uint32_t> touchedStamp_, touchedMask_;
   std::uint32_t stamp_ = 0;
   std::vector<std::pair<int, std::uint32_t>> bothTouched_;
