@@ -131,8 +131,12 @@ bool SearchEngine::Remove(State& s, int cell, int digit) {
   const std::int16_t* unit = &shape_.unitOf[static_cast<std::size_t>(cell) * 3];
   const std::int8_t* pos = &shape_.posIn[static_cast<std::size_t>(cell) * 3];
   for (int k = 0; k < 3; ++k) {
-    const std::uint32_t m = s.places[Slot(unit[k], digit)] & ~(1u << pos[k]);
-    Set<kTrail>(s.places[Slot(unit[k], digit)], m);
+    std::uint32_t& places = s.places[Slot(unit[k], digit)];
+    // Unchanged where the digit is placed in the unit: the peers of a new digit share one or
+    // two units with it.
+    const std::uint32_t m = places & ~(1u << pos[k]);
+    if (m == places) continue;
+    Set<kTrail>(places, m);
     if (!PlaceLost(s, unit[k], digit, m)) return false;
   }
   return true;
