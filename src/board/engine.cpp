@@ -477,6 +477,7 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
       const State& s = stack_[depth];
       if (s.empty != 0) {
         frames_[depth] = ChooseBranch(s);
+        frames_[depth].foundBefore = count;
       } else {
         if (count++ == 0) std::memcpy(found_.data(), s.value, shape_.cells);
         searchFound_ = count;
@@ -496,6 +497,8 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
         return SearchCancelled;
       const int d = PickDigit(frame.remaining);
       frame.remaining &= ~DigitBit(d);
+      frame.takenCell = frame.unit < 0 ? frame.cell : shape_.units[frame.unit * shape_.n + d];
+      frame.takenDigit = frame.unit < 0 ? d : frame.digit;
       // A search that has backtracked a good deal is on a hard board: probe from here on. Not in
       // cell order, which cannot use the branches probing picks: there the learning search,
       // in turn, does better with the time.
@@ -503,16 +506,13 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
       State& next = stack_[depth + 1];
       Copy(next, stack_[depth]);
       ResetQueues();
-      if (frame.unit < 0)
-        entered = Assign(next, frame.cell, d) && Propagate(next);
-      else  // d is a place in the unit
-        entered =
-            Assign(next, shape_.units[frame.unit * shape_.n + d], frame.digit) && Propagate(next);
+      entered = Assign(next, frame.takenCell, frame.takenDigit) && Propagate(next);
     }
     if (entered) {
       ++depth;
     } else {
       if (depth == 0) return count;
+      if (refuteTo_ && depth <= kRefuteDepth && count == frame.foundBefore) Refute(depth);
       --depth;
     }
   }
@@ -548,6 +548,7 @@ class SearchEngine::SideSearch {
     exhausted_ = false;
     excluded_.clear();
     completions_.clear();
+    refuted_.clear();
     settled_ = 0;
     value_.resize(cells_);
     cand_.resize(cells_);
@@ -565,6 +566,8 @@ class SearchEngine::SideSearch {
           narrowed_ = false;
           for (const auto& completion : excluded_) sat_.Exclude(completion);
           excluded_.clear();
+          for (const auto& branches : refuted_) sat_.Refute(branches);
+          refuted_.clear();
         }
         const int found = sat_.Run(512, control, solution);
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -602,6 +605,12 @@ class SearchEngine::SideSearch {
     const std::lock_guard<std::mutex> lock(mutex_);
     excluded_.push_back(completion);
   }
+  // The caller searched through the board with these digits (cell * 32 + digit) and found no
+  // completion there.
+  void Refute(const std::vector<int>& branches) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    refuted_.push_back(branches);
+  }
   // Hands over the completions found since the last call; true once it has shown that there is
   // no other.
   bool Take(std::vector<std::vector<std::uint8_t>>& completions) {
@@ -636,10 +645,19 @@ class SearchEngine::SideSearch {
   std::vector<std::uint8_t> value_;
   std::vector<std::uint32_t> cand_;
   std::vector<std::vector<std::uint8_t>> excluded_, completions_;
+  std::vector<std::vector<int>> refuted_;
   bool exhausted_ = false;
   int settled_ = 0;
   std::vector<std::uint8_t> settledValues_;
 };
+
+void SearchEngine::Refute(int depth) {
+  std::vector<int> branches;
+  for (int k = 0; k < depth; ++k)
+    branches.push_back(frames_[k].takenCell * 32 + frames_[k].takenDigit);
+  if (refutedLog_) refutedLog_->push_back(branches);
+  refuteTo_->Refute(branches);
+}
 
 int SearchEngine::Count(int limit, SearchControl* control) {
   if (!loaded_) return 0;
@@ -652,8 +670,10 @@ int SearchEngine::Count(int limit, SearchControl* control) {
   // answer it where backtracking would have to visit every branch. From then on backtracking
   // goes on where it stopped instead of starting again in a new order: the learning search is
   // the better one at finding completions anyway, and a proof that there is no other must visit
-  // the whole tree, which a new start would begin again. Past the last budget backtracking goes
-  // on unbounded.
+  // the whole tree, which a new start would begin again. Each node near the root that
+  // backtracking has searched through without a completion goes to the learning search as a
+  // clause, so the two proofs share their progress: each is the faster one on some boards, and
+  // together they beat both. Past the last budget backtracking goes on unbounded.
   std::vector<std::vector<std::uint8_t>> known;
   bool asking = false;  // the learning search has the question
   auto learn = [&](const std::vector<std::uint8_t>& completion) {
@@ -666,6 +686,7 @@ int SearchEngine::Count(int limit, SearchControl* control) {
     SearchEngine& engine;
     bool& asking;
     ~SideEnd() {
+      engine.refuteTo_ = nullptr;
       if (asking) engine.side_->End();
       engine.news_ = false;
       engine.randomize_ = false;
@@ -721,6 +742,8 @@ int SearchEngine::Count(int limit, SearchControl* control) {
       BeginSide(*side_, trial_, control, true);
       for (const auto& completion : known) side_->Exclude(completion);
       asking = true;
+      // What backtracking has searched through, the learning search need not search again.
+      refuteTo_ = side_.get();
     }
   }
   // The learning search leaves no completion behind when it answers that there is no other one.

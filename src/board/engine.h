@@ -68,6 +68,10 @@ class SearchEngine {
   // result; tests use it to show that.
   enum class Roads { Both, Walk, InOrder };
   void FindBy(Roads roads) { roads_ = roads; }
+  // Count mode's backtracking hands the learning search the boards it has searched through
+  // without a completion, as the digits of their branches (cell * 32 + digit); tests check them
+  // here, in order.
+  void LogRefuted(std::vector<std::vector<int>>* log) { refutedLog_ = log; }
   ~SearchEngine();
 
  private:
@@ -91,6 +95,8 @@ class SearchEngine {
     std::uint32_t remaining;
     int unit = -1;
     int digit = 0;
+    int takenCell = 0, takenDigit = 0;  // the branch being searched
+    int foundBefore = 0;                // completions found before the node was entered
   };
 
   int Slot(int unit, int digit) const { return unit * (shape_.n + 1) + digit; }
@@ -143,6 +149,12 @@ class SearchEngine {
   std::atomic<bool> news_{false};
   // Count mode's: whether there is a completion other than those found.
   std::unique_ptr<SideSearch> side_;
+  // While set, a backtracking search tells it every node it has searched through without
+  // finding a completion, if the node lies within kRefuteDepth branches of the root.
+  SideSearch* refuteTo_ = nullptr;
+  static constexpr int kRefuteDepth = 16;
+  std::vector<std::vector<int>>* refutedLog_ = nullptr;
+  void Refute(int depth);
   // Find mode's other road to the first completion: the learning search in cell order. Once a
   // question proves hard it runs beside the walk, told the cells the walk fixes; whichever ends
   // first gives the answer. Each is far faster than the other on some boards.

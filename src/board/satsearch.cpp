@@ -463,6 +463,18 @@ void SatSearch::Exclude(const std::vector<std::uint8_t>& completion) {
   unsat_ = AddClause(lits) == -2;
 }
 
+void SatSearch::Refute(const std::vector<int>& digits) {
+  if (unsat_) return;
+  Backtrack(0);
+  std::vector<int> lits;
+  for (const int v : digits) {
+    const int now = Value(2 * v + 1);
+    if (now == 1) return;  // already ruled out
+    if (now < 0) lits.push_back(2 * v + 1);
+  }
+  unsat_ = AddClause(lits) == -2;
+}
+
 int SatSearch::Settled(std::vector<std::uint8_t>& values) const {
   values.assign(shape_.cells, 0);
   for (int i = 0; i < shape_.cells; ++i) {

@@ -47,6 +47,9 @@ class SatSearch {
   // Rules out a completion (a whole board in cell order) from now on. What was learnt stays
   // true: it follows from the rules, and a clause more only narrows the question.
   void Exclude(const std::vector<std::uint8_t>& completion);
+  // Rules out every completion with all these digits (each cell * 32 + digit): where another
+  // search found none, or none but those excluded.
+  void Refute(const std::vector<int>& digits);
   // Branches try the digits of `completion` first: a completion near a known one is then found
   // in few conflicts.
   void Hint(const std::vector<std::uint8_t>& completion);

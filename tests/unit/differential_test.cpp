@@ -390,6 +390,54 @@ TEST(CountSide, CancelThenUniqueness) {
   EXPECT_EQ(engine.Count(2, nullptr), 1);
 }
 
+// What count mode's backtracking hands the learning search as searched through must hold no
+// completion, also where the search goes on past completions: minimal-25x25 boards with one
+// given taken away, which then have a few dozen completions or fewer. Each such board is checked
+// by a learning search of its own, and the count against the learning search alone.
+TEST(CountSide, SearchedThroughBoardsHaveNoCompletion) {
+  const auto lines = test::ReadLines("minimal-25x25.txt");
+  const numquill::Shape& shape = GetShape(5, 5);
+  int checked = 0;
+  for (const auto& [line, given] : {std::pair{18, 5}, {17, 30}, {18, 30}}) {
+    Board board = test::FromText(lines[line - 1], 5, 5);
+    for (int i = 0, seen = 0; i < shape.cells; ++i) {
+      std::uint8_t& v = board.Cells[i / 25 + 1][i % 25 + 1].Value;
+      if (v != 0 && ++seen == given) v = 0;
+    }
+    board.FindPossibilities();
+    const std::string label =
+        "line " + std::to_string(line) + " without given " + std::to_string(given);
+    std::vector<std::vector<int>> refuted;
+    SearchEngine engine(shape), learning(shape);
+    engine.LogRefuted(&refuted);
+    learning.LearnFromStart(true);
+    ASSERT_TRUE(engine.Load(board) && learning.Load(board)) << label;
+    const int count = engine.Count(1000, nullptr);
+    EXPECT_GT(count, 1) << label;
+    EXPECT_LT(count, 1000) << label;
+    EXPECT_EQ(learning.Count(1000, nullptr), count) << label;
+    for (const auto& digits : refuted) {
+      std::vector<std::uint8_t> value(shape.cells);
+      for (int i = 0; i < shape.cells; ++i) value[i] = board.Cells[i / 25 + 1][i % 25 + 1].Value;
+      for (const int v : digits) value[v / 32] = static_cast<std::uint8_t>(v % 32);
+      std::vector<std::uint32_t> cand(shape.cells, 0);
+      for (int i = 0; i < shape.cells; ++i) {
+        if (value[i] != 0) continue;
+        cand[i] = shape.full;
+        for (int k = 0; k < shape.peerCount; ++k)
+          cand[i] &=
+              ~DigitBit(value[shape.peers[static_cast<std::size_t>(i) * shape.peerCount + k]]);
+      }
+      SatSearch check(shape);
+      check.Start(value.data(), cand.data());
+      std::vector<std::uint8_t> completion;
+      ASSERT_EQ(check.Run(-1, nullptr, completion), 0) << label;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 100);
+}
+
 TEST(CountPossValueDifferential, MatchesOnRandomCells) {
   std::mt19937 rng(7);
   for (const Shape s : AllShapes()) {
