@@ -69,6 +69,14 @@ std::unique_ptr<Shape> BuildShape(int boxWidth, int boxHeight) {
   return shape;
 }
 
+// Moves a stamp on. Once it wraps the marks are cleared, so no mark made with an earlier stamp
+// can pass for the new one (after 2^32 probes, about an hour of searching).
+void NextStamp(std::uint32_t& stamp, std::vector<std::uint32_t>& marks) {
+  if (++stamp != 0) return;
+  std::fill(marks.begin(), marks.end(), 0);
+  stamp = 1;
+}
+
 }  // namespace
 
 const Shape& GetShape(int boxWidth, int boxHeight) {
@@ -187,21 +195,21 @@ bool SearchEngine::Assign(State& s, int cell, int digit) {
 // two candidates are often also a digit's two places in one of its units), so what a probe found
 // is kept until the state changes, and asked for again, it is not probed again.
 bool SearchEngine::Probe(State& s, int cell, int digit, bool first, int& emptyAfter) {
-  if (seenProbe_.empty())
+  if (seenProbe_.empty()) {
     seenProbe_.resize(static_cast<std::size_t>(shape_.cells) * (shape_.n + 1));
-  SeenProbe& seen = seenProbe_[static_cast<std::size_t>(cell) * (shape_.n + 1) + digit];
-  if (seen.generation != probeGeneration_) {
+    seenGeneration_.resize(seenProbe_.size());
+  }
+  const std::size_t at = static_cast<std::size_t>(cell) * (shape_.n + 1) + digit;
+  SeenProbe& seen = seenProbe_[at];
+  if (seenGeneration_[at] != probeGeneration_) {
     const int empty = s.empty;
     trail_.clear();
     trailValues_.clear();
     touchedCells_.clear();
-    if (++cellStamp_ == 0) {
-      std::fill(cellProbe_.begin(), cellProbe_.end(), 0);
-      cellStamp_ = 1;
-    }
+    NextStamp(cellStamp_, cellProbe_);
     ResetQueues();
     const bool holds = Assign<true>(s, cell, digit) && PropagateBasic<true>(s);
-    seen.generation = probeGeneration_;
+    seenGeneration_[at] = probeGeneration_;
     seen.holds = holds;
     seen.filled = empty - s.empty;
     seen.from = static_cast<int>(touchedAll_.size());
@@ -217,10 +225,7 @@ bool SearchEngine::Probe(State& s, int cell, int digit, bool first, int& emptyAf
   emptyAfter = s.empty - seen.filled;
   if (!seen.holds) return false;
   if (first) {
-    if (++stamp_ == 0) {  // after 2^32 probes: no stale stamp may pass for this one's
-      std::fill(touchedStamp_.begin(), touchedStamp_.end(), 0);
-      stamp_ = 1;
-    }
+    NextStamp(stamp_, touchedStamp_);
     bothTouched_.clear();
   }
   for (int k = seen.from; k < seen.to; ++k) {
@@ -237,10 +242,7 @@ bool SearchEngine::Probe(State& s, int cell, int digit, bool first, int& emptyAf
 
 void SearchEngine::NewProbeGeneration() {
   touchedAll_.clear();
-  if (++probeGeneration_ == 0) {
-    for (SeenProbe& seen : seenProbe_) seen.generation = 0;
-    probeGeneration_ = 1;
-  }
+  NextStamp(probeGeneration_, seenGeneration_);
 }
 
 // The basic rules, then probing every either-or: a cell with two candidates, or a digit with two
@@ -251,10 +253,12 @@ bool SearchEngine::Propagate(State& s) {
   if (!PropagateBasic(s)) return false;
   if (!probing_) return true;
   const int cells = shape_.cells, n = shape_.n;
+  // A new state: what was probed on another no longer holds. Within, each deduction starts a
+  // new generation; a pass that follows one keeps what was probed after it.
+  NewProbeGeneration();
   for (bool again = true; again && s.empty > 0;) {
     again = false;
     s.branchUnit = -2;
-    NewProbeGeneration();
     long long best = -1;
     // Pairs 0..cells-1 are cells; then unit * (n + 1) + digit for digits with two places.
     for (int pair = 0; pair < cells + 3 * n * (n + 1) && s.empty > 0; ++pair) {

@@ -192,14 +192,14 @@ class SearchEngine {
   }
   bool Probe(State& s, int cell, int digit, bool first, int& emptyAfter);
   std::vector<Undo> trail_;
-  // What each probe found, per cell and digit, valid while its generation is the current one: a
-  // new one starts whenever the probed state changes.
+  // What each probe found, per cell and digit, valid while its generation (seenGeneration_) is
+  // the current one: a new one starts whenever the probed state changes.
   struct SeenProbe {
-    std::uint32_t generation = 0;
     bool holds = false;
     int filled = 0, from = 0, to = 0;  // touched cells at touchedAll_[from, to)
   };
   std::vector<SeenProbe> seenProbe_;
+  std::vector<std::uint32_t> seenGeneration_;
   std::vector<std::pair<int, std::uint32_t>> touchedAll_;
   std::uint32_t probeGeneration_ = 1;
   void NewProbeGeneration();

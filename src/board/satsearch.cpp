@@ -447,20 +447,16 @@ void SatSearch::Narrow(const std::uint8_t* value, const std::uint32_t* cand) {
 }
 
 void SatSearch::Exclude(const std::vector<std::uint8_t>& completion) {
-  if (unsat_) return;
-  Backtrack(0);
-  std::vector<int> lits;
+  // The completion's digits in the question's open cells; one that differs from a digit of the
+  // question's board is no completion of it.
+  std::vector<int> digits;
   for (int i = 0; i < shape_.cells; ++i) {
-    if (value_[i] != 0) {
-      if (value_[i] != completion[i]) return;  // no completion of this board
-      continue;
-    }
-    const int lit = 2 * (i * 32 + completion[i]) + 1;
-    const int now = Value(lit);
-    if (now == 1) return;  // already differs
-    if (now < 0) lits.push_back(lit);
+    if (value_[i] == 0)
+      digits.push_back(i * 32 + completion[i]);
+    else if (value_[i] != completion[i])
+      return;
   }
-  unsat_ = AddClause(lits) == -2;
+  Refute(digits);
 }
 
 void SatSearch::Refute(const std::vector<int>& digits) {

@@ -119,6 +119,19 @@ void Compare(const Board& start, long long budget, Tally& tally, const std::stri
   }
 }
 
+// A board as the learning search takes it: digit and candidates of every cell, in cell order.
+void ToCells(const Board& b, std::vector<std::uint8_t>& value, std::vector<std::uint32_t>& cand) {
+  const int n = b.GridSize;
+  value.assign(static_cast<std::size_t>(n) * n, 0);
+  cand.assign(value.size(), 0);
+  for (int x = 1; x <= n; ++x)
+    for (int y = 1; y <= n; ++y) {
+      const TCell& c = b.Cells[x][y];
+      value[(x - 1) * n + y - 1] = c.Value;
+      cand[(x - 1) * n + y - 1] = c.Value ? 0 : c.Possible.Bits() & FullMask(n);
+    }
+}
+
 class Differential : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(Differential, EngineMatchesLiteralSolversOnRandomBoards) {
@@ -221,14 +234,9 @@ TEST_P(Differential, LearningSearchAgreesOnWhetherACompletionExists) {
     PlaceRandomCandidates(b, n * n / 3 + static_cast<int>(rng() % (n * n / 3)), rng);
     if (i % 2 == 0) MarkRandomly(b, static_cast<int>(rng() % (3 * n)), rng);
     if (b.IsFull() || b.HasRepeatedDigit()) continue;
-    std::vector<std::uint8_t> value(shape.cells);
-    std::vector<std::uint32_t> cand(shape.cells);
-    for (int x = 1; x <= n; ++x)
-      for (int y = 1; y <= n; ++y) {
-        const TCell& c = b.Cells[x][y];
-        value[(x - 1) * n + y - 1] = c.Value;
-        cand[(x - 1) * n + y - 1] = c.Value ? 0 : c.Possible.Bits() & FullMask(n);
-      }
+    std::vector<std::uint8_t> value;
+    std::vector<std::uint32_t> cand;
+    ToCells(b, value, cand);
     const int expected = engine.Load(b) ? engine.Count(1, nullptr) : 0;
     const std::string label = std::to_string(s.w) + "x" + std::to_string(s.h) + " #" +
                               std::to_string(i) + " " + test::Rows(b);
@@ -417,17 +425,13 @@ TEST(CountSide, SearchedThroughBoardsHaveNoCompletion) {
     EXPECT_LT(count, 1000) << label;
     EXPECT_EQ(learning.Count(1000, nullptr), count) << label;
     for (const auto& digits : refuted) {
-      std::vector<std::uint8_t> value(shape.cells);
-      for (int i = 0; i < shape.cells; ++i) value[i] = board.Cells[i / 25 + 1][i % 25 + 1].Value;
-      for (const int v : digits) value[v / 32] = static_cast<std::uint8_t>(v % 32);
-      std::vector<std::uint32_t> cand(shape.cells, 0);
-      for (int i = 0; i < shape.cells; ++i) {
-        if (value[i] != 0) continue;
-        cand[i] = shape.full;
-        for (int k = 0; k < shape.peerCount; ++k)
-          cand[i] &=
-              ~DigitBit(value[shape.peers[static_cast<std::size_t>(i) * shape.peerCount + k]]);
-      }
+      Board narrowed = board;
+      for (const int v : digits)
+        narrowed.Cells[v / 32 / 25 + 1][v / 32 % 25 + 1].Value = static_cast<std::uint8_t>(v % 32);
+      narrowed.FindPossibilities();
+      std::vector<std::uint8_t> value;
+      std::vector<std::uint32_t> cand;
+      ToCells(narrowed, value, cand);
       SatSearch check(shape);
       check.Start(value.data(), cand.data());
       std::vector<std::uint8_t> completion;
