@@ -68,21 +68,58 @@ constexpr std::uint32_t Spread(std::uint32_t columns) {
   return columns | columns << 9 | columns << 18;
 }
 
+// The cells of a band that some of its nine digit masks have (`one`), and two or more (`two`).
+void Coverage(const std::uint32_t* at, std::uint32_t& one, std::uint32_t& two) {
+#if defined(__SSE2__)
+  // Digits 0-3 against 4-7 lane by lane, then the lanes folded by halves; the ninth last.
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at) + 1);
+  __m128i o = _mm_or_si128(a, b), t = _mm_and_si128(a, b);
+  __m128i so = _mm_shuffle_epi32(o, 0x4E), st = _mm_shuffle_epi32(t, 0x4E);
+  t = _mm_or_si128(_mm_or_si128(t, st), _mm_and_si128(o, so));
+  o = _mm_or_si128(o, so);
+  so = _mm_shuffle_epi32(o, 0xB1), st = _mm_shuffle_epi32(t, 0xB1);
+  t = _mm_or_si128(_mm_or_si128(t, st), _mm_and_si128(o, so));
+  o = _mm_or_si128(o, so);
+  one = static_cast<std::uint32_t>(_mm_cvtsi128_si32(o));
+  two = static_cast<std::uint32_t>(_mm_cvtsi128_si32(t)) | (one & at[8]);
+  one |= at[8];
+#else
+  one = two = 0;
+  for (int d = 0; d < 9; ++d) {
+    two |= one & at[d];
+    one |= at[d];
+  }
+#endif
+}
+
 }  // namespace
 
+void Engine9::ClearInBand(State& s, int b, std::uint32_t cells) {
+  std::uint32_t* at = s.digit + 9 * b;
+#if defined(__SSE2__)
+  const __m128i mask = _mm_set1_epi32(static_cast<int>(cells));
+  auto* lo = reinterpret_cast<__m128i*>(at);
+  _mm_storeu_si128(lo, _mm_andnot_si128(mask, _mm_loadu_si128(lo)));
+  _mm_storeu_si128(lo + 1, _mm_andnot_si128(mask, _mm_loadu_si128(lo + 1)));
+  at[8] &= ~cells;
+#else
+  for (int e = 0; e < 9; ++e) at[e] &= ~cells;
+#endif
+}
+
 bool Engine9::Place(State& s, int d, int b, std::uint32_t bit) {
-  std::uint32_t& m = s.digit[3 * d + b];
+  std::uint32_t& m = s.digit[At(d, b)];
   if (!(m & bit)) return false;
   // The digit keeps only this cell of its row and the cell only this digit; the next pass
   // settles the cell and takes what follows.
-  m = (m & ~RowsOf(bit)) | bit;
-  for (int e = 0; e < 9; ++e)
-    if (e != d) s.digit[3 * e + b] &= ~bit;
+  ClearInBand(s, b, bit);
+  s.digit[At(d, b)] = (m & ~RowsOf(bit)) | bit;
   return true;
 }
 
 bool Engine9::UpdateBand(State& s, int d, int b) {
-  const int i = 3 * d + b;
+  const int i = At(d, b);
   std::uint32_t m = s.digit[i];
   std::uint32_t a0 = kRowInfo[m & kRow], a1 = kRowInfo[(m >> 9) & kRow], a2 = kRowInfo[m >> 18];
   std::uint32_t r0, r1, r2;
@@ -105,13 +142,13 @@ bool Engine9::UpdateBand(State& s, int d, int b) {
   // The columns of the digit's settled cells are closed in the other bands, and newly settled
   // cells lose every other digit.
   const std::uint32_t closed = Spread(r0 | r1 | r2);
-  s.digit[3 * d] &= ~closed;
-  s.digit[3 * d + 1] &= ~closed;
-  s.digit[3 * d + 2] &= ~closed;
+  s.digit[At(d, 0)] &= ~closed;
+  s.digit[At(d, 1)] &= ~closed;
+  s.digit[At(d, 2)] &= ~closed;
   const std::uint32_t settled = (r0 | r1 << 9 | r2 << 18) & s.open[b];
   if (settled) {
     s.open[b] &= ~settled;
-    for (int e = 0; e < 9; ++e) s.digit[3 * e + b] &= ~settled;
+    ClearInBand(s, b, settled);
   }
   s.digit[i] = m;
   return true;
@@ -119,7 +156,7 @@ bool Engine9::UpdateBand(State& s, int d, int b) {
 
 bool Engine9::CoversColumns(const State& s, int d) {
   // Hidden singles in columns are left to the search: finding them costs more than it saves.
-  return (Fold(s.digit[3 * d]) | Fold(s.digit[3 * d + 1]) | Fold(s.digit[3 * d + 2])) == kRow;
+  return (Fold(s.digit[At(d, 0)]) | Fold(s.digit[At(d, 1)]) | Fold(s.digit[At(d, 2)])) == kRow;
 }
 
 // The digit-band masks that differ from what was last worked through, one bit each.
@@ -145,11 +182,11 @@ bool Engine9::Propagate(State& s) {
     std::uint32_t dirty = Changed(s);
     if (dirty) {
       while (dirty) {
-        const int d = std::countr_zero(dirty) / 3, i = 3 * d;
+        const int d = std::countr_zero(dirty) % 9;
         for (int b = 0; b < 3; ++b)
-          if (s.digit[i + b] != s.seen[i + b] && !UpdateBand(s, d, b)) return false;
+          if (s.digit[At(d, b)] != s.seen[At(d, b)] && !UpdateBand(s, d, b)) return false;
         if (!CoversColumns(s, d)) return false;
-        dirty &= ~(std::uint32_t{7} << i);
+        dirty &= ~(std::uint32_t{0x40201} << d);
       }
       continue;
     }
@@ -157,17 +194,13 @@ bool Engine9::Propagate(State& s) {
     // Naked singles: an open cell with one candidate left takes it, so the digit's row keeps
     // only that cell.
     for (int b = 0; b < 3; ++b) {
-      std::uint32_t one = 0, two = 0;
-      for (int d = 0; d < 9; ++d) {
-        const std::uint32_t m = s.digit[3 * d + b];
-        two |= one & m;
-        one |= m;
-      }
+      std::uint32_t one, two;
+      Coverage(s.digit + 9 * b, one, two);
       if (s.open[b] & ~one) return false;
       const std::uint32_t singles = s.open[b] & ~two;
       if (!singles) continue;
       for (int d = 0; d < 9; ++d) {
-        std::uint32_t& m = s.digit[3 * d + b];
+        std::uint32_t& m = s.digit[At(d, b)];
         const std::uint32_t mine = singles & m;
         if (!mine) continue;
         if (TwoInARow(mine)) return false;
@@ -197,7 +230,7 @@ bool Engine9::Load(const Board& board) {
       if (cell.Value != 0) continue;
       const std::uint32_t bit = 1u << (9 * ((y - 1) % 3) + (x - 1));
       for (int d = 0; d < 9; ++d)
-        if (cell.Impossible[d + 1]) s.digit[3 * d + (y - 1) / 3] &= ~bit;
+        if (cell.Impossible[d + 1]) s.digit[At(d, (y - 1) / 3)] &= ~bit;
     }
   for (int x = 1; x <= 9; ++x)
     for (int y = 1; y <= 9; ++y) {
@@ -211,7 +244,7 @@ bool Engine9::Load(const Board& board) {
 void Engine9::Record(const State& s, std::vector<std::uint8_t>& values) const {
   for (int d = 0; d < 9; ++d)
     for (int b = 0; b < 3; ++b)
-      for (std::uint32_t m = s.digit[3 * d + b] & ~s.open[b]; m; m &= m - 1) {
+      for (std::uint32_t m = s.digit[At(d, b)] & ~s.open[b]; m; m &= m - 1) {
         const int pos = std::countr_zero(m);
         values[(pos % 9) * 9 + 3 * b + pos / 9] = static_cast<std::uint8_t>(d + 1);
       }
@@ -229,7 +262,7 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
     for (int b = 0; b < 3 && !bit; ++b) {
       std::uint32_t one = 0, two = 0, three = 0;
       for (int d = 0; d < 9; ++d) {
-        const std::uint32_t m = s.digit[3 * d + b];
+        const std::uint32_t m = s.digit[At(d, b)];
         three |= two & m;
         two |= one & m;
         one |= m;
@@ -246,7 +279,7 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
         for (std::uint32_t open = s.open[b]; open; open &= open - 1) {
           const std::uint32_t cell = open & -open;
           int n = 0;
-          for (int d = 0; d < 9; ++d) n += (s.digit[3 * d + b] & cell) != 0;
+          for (int d = 0; d < 9; ++d) n += (s.digit[At(d, b)] & cell) != 0;
           if (n < fewest) {
             fewest = n;
             band = b;
@@ -255,7 +288,7 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
         }
     }
     int d = 0;
-    while (!(s.digit[3 * d + band] & bit)) ++d;
+    while (!(s.digit[At(d, band)] & bit)) ++d;
     if (control && !control->Trial([&](std::vector<std::uint8_t>& digits) {
           digits.assign(81, 0);
           Record(s, digits);
@@ -267,7 +300,7 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
     if (Place(next, d, band, bit) && Propagate(next) && Search(next, limit, count, control))
       return true;
     // Not d: what is left is the board without d in that cell.
-    s.digit[3 * d + band] &= ~bit;
+    s.digit[At(d, band)] &= ~bit;
     if (!Propagate(s)) return false;
   }
 }
@@ -297,7 +330,7 @@ int Engine9::FindFirst(SearchControl* control) {
       const std::uint32_t bit = 1u << (9 * (y % 3) + x);
       while (current.open[b] & bit) {
         int d = 0;
-        while (!(current.digit[3 * d + b] & bit)) ++d;
+        while (!(current.digit[At(d, b)] & bit)) ++d;
         if (d + 1 == witness[x * 9 + y]) {
           Place(current, d, b, bit);
           Propagate(current);
@@ -316,7 +349,7 @@ int Engine9::FindFirst(SearchControl* control) {
           break;
         }
         // No completion with d here; the witness still is one, so this cannot fail.
-        current.digit[3 * d + b] &= ~bit;
+        current.digit[At(d, b)] &= ~bit;
         if (!Propagate(current)) return 0;
       }
     }

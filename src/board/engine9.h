@@ -32,7 +32,8 @@ class Engine9 {
 
  private:
   struct State {
-    // Digit d (0..8), band b (rows 3b..3b+2) at 3 * d + b; bit 9 * r + c is row 3b + r, column c.
+    // Digit d (0..8), band b (rows 3b..3b+2) at At(d, b); bit 9 * r + c is row 3b + r, column
+    // c. A band's nine digits lie side by side, so a cell leaves all of them a few at a time.
     // One spare entry, always 0, so the masks compare four at a time.
     std::uint32_t digit[28];
     // The masks as last worked through, so a pass only looks at what changed.
@@ -41,6 +42,9 @@ class Engine9 {
     std::uint32_t open[3];
   };
 
+  static constexpr int At(int d, int b) { return 9 * b + d; }
+  // Takes cells from every digit's mask in band b.
+  static void ClearInBand(State& s, int b, std::uint32_t cells);
   // Settles a cell: digit d at bit `bit` of band b. False when d cannot go there.
   static bool Place(State& s, int d, int b, std::uint32_t bit);
   static std::uint32_t Changed(const State& s);
