@@ -69,15 +69,13 @@ std::unique_ptr<Shape> BuildShape(int boxWidth, int boxHeight) {
   return shape;
 }
 
-// Moves a stamp on. Once it wraps the marks are cleared, so no mark made with an earlier stamp
-// can pass for the new one (after 2^32 probes, about an hour of searching).
+}  // namespace
+
 void NextStamp(std::uint32_t& stamp, std::vector<std::uint32_t>& marks) {
   if (++stamp != 0) return;
   std::fill(marks.begin(), marks.end(), 0);
   stamp = 1;
 }
-
-}  // namespace
 
 const Shape& GetShape(int boxWidth, int boxHeight) {
   static const std::array<std::unique_ptr<Shape>, 16> shapes = [] {

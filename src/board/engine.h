@@ -41,6 +41,10 @@ struct Shape {
 
 const Shape& GetShape(int boxWidth, int boxHeight);
 
+// Moves a stamp on. Once it wraps the marks are cleared, so no mark made with an earlier stamp
+// can pass for the new one (after 2^32 probes or conflicts: an hour or a day of searching).
+void NextStamp(std::uint32_t& stamp, std::vector<std::uint32_t>& marks);
+
 class SatSearch;
 
 class SearchEngine {

@@ -269,10 +269,10 @@ bool SatSearch::Redundant(int lit, std::uint32_t levels) {
 }
 
 int SatSearch::Levels(const std::vector<int>& learnt) {
-  ++stamp_;
+  NextStamp(stamp_, levelStamp_);
   int count = 0;
   for (const int lit : learnt) {
-    int& seen = levelStamp_[level_[Var(lit)]];
+    std::uint32_t& seen = levelStamp_[level_[Var(lit)]];
     if (seen != stamp_) {
       seen = stamp_;
       ++count;

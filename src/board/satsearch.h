@@ -131,8 +131,8 @@ class SatSearch {
     int clause, levels;
   };
   std::vector<Learnt> learnts_;
-  std::vector<int> levelStamp_;
-  int stamp_ = 0;
+  std::vector<std::uint32_t> levelStamp_;
+  std::uint32_t stamp_ = 0;
   // Per literal, the clauses watching it, each with one of its other literals: while that one
   // is true the clause needs no look.
   struct Watch {
