@@ -90,12 +90,17 @@ void Board::FindPossibilities() {
 bool Board::HasRepeatedDigit() const {
   const int n = GridSize;
   std::array<std::uint32_t, MaxGridSize + 1> inColumn{}, inRow{}, inBox{};
+  // Box numbers from a row table and one division per column: the trial solver asks this
+  // before every search, and a 9x9 search takes only microseconds.
+  std::array<int, MaxGridSize + 1> rowBox{};
+  for (int y = 1; y <= n; ++y) rowBox[y] = (y - 1) / BoxHeight * BoxHeight;
   for (int x = 1; x <= n; ++x) {
+    const int columnBox = (x - 1) / BoxWidth;
     for (int y = 1; y <= n; ++y) {
       const int v = Cells[x][y].Value;
       if (v == 0) continue;
       const std::uint32_t bit = DigitBit(v);
-      const int box = (x - 1) / BoxWidth + (y - 1) / BoxHeight * BoxHeight;
+      const int box = columnBox + rowBox[y];
       if ((inColumn[x] | inRow[y] | inBox[box]) & bit) return true;
       inColumn[x] |= bit;
       inRow[y] |= bit;

@@ -229,8 +229,8 @@ bool Engine9::Load(const Board& board) {
       const TCell& cell = board.Cells[x][y];
       if (cell.Value != 0) continue;
       const std::uint32_t bit = 1u << (9 * ((y - 1) % 3) + (x - 1));
-      for (int d = 0; d < 9; ++d)
-        if (cell.Impossible[d + 1]) s.digit[At(d, (y - 1) / 3)] &= ~bit;
+      for (std::uint32_t marks = cell.Impossible.Bits() & FullMask(9); marks; marks &= marks - 1)
+        s.digit[At(std::countr_zero(marks) - 1, (y - 1) / 3)] &= ~bit;
     }
   for (int x = 1; x <= 9; ++x)
     for (int y = 1; y <= 9; ++y) {

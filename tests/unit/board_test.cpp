@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "board/board.h"
 #include "board/charset.h"
 #include "test_util.h"
@@ -153,6 +155,30 @@ TEST(Candidates, DigitLeavesExactlyItsColumnRowAndNonSquareBox) {
       } else {
         EXPECT_EQ(b.Cells[x][y].Possible[6], !peer) << x << "," << y;
         EXPECT_TRUE(b.Cells[x][y].Possible[5]);
+      }
+    }
+  }
+}
+
+// Two equal digits repeat exactly where the first one takes the digit from the second's cell.
+TEST(Candidates, RepeatedDigitMeansSameColumnRowOrBoxInEveryShape) {
+  for (int w = 2; w <= 5; ++w) {
+    for (int h = 2; h <= 5; ++h) {
+      const int n = w * h;
+      for (const auto& [ax, ay] : {std::pair{1, 1}, std::pair{n, n}, std::pair{w + 1, n - h}}) {
+        Board b = Empty(w, h);
+        b.Cells[ax][ay].Value = 1;
+        b.FindPossibilities();
+        const Board candidates = b;
+        for (int x = 1; x <= n; ++x) {
+          for (int y = 1; y <= n; ++y) {
+            if (x == ax && y == ay) continue;
+            b.Cells[x][y].Value = 1;
+            EXPECT_EQ(b.HasRepeatedDigit(), !candidates.Cells[x][y].Possible[1])
+                << w << "x" << h << " (" << ax << "," << ay << ") (" << x << "," << y << ")";
+            b.Cells[x][y].Value = 0;
+          }
+        }
       }
     }
   }
