@@ -1,6 +1,6 @@
 // The trial solver on whole public sets, one pass each, in count mode (capped at 2, as the
 // "Check for unique solution" command asks) and find mode (the first completion in column order,
-// as "Solve (Brute force)" leaves it): per-puzzle median and worst time. `qqwing --solve
+// as "Solve (Brute force)" leaves it): per-puzzle mean, median and worst time. `qqwing --solve
 // --count-solutions` runs on the same 9x9 sets for comparison, when it is installed.
 //
 //   build/bench/numquill_frontier_bench                       # everything (a few minutes)
@@ -104,6 +104,10 @@ void Report(benchmark::State& state, std::vector<double> ms, int overCap) {
   std::sort(ms.begin(), ms.end());
   state.counters["puzzles"] = static_cast<double>(ms.size());
   state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+  // The mean of the same per-puzzle times; the benchmark's own time also counts setting up.
+  double sum = 0;
+  for (const double m : ms) sum += m;
+  state.counters["mean_ms"] = ms.empty() ? 0 : sum / static_cast<double>(ms.size());
   state.counters["worst_ms"] = ms.empty() ? 0 : ms.back();
   state.counters["over_cap"] = overCap;
 }
