@@ -109,7 +109,7 @@ void Engine9::ClearInBand(State& s, int b, std::uint32_t cells) {
 }
 
 bool Engine9::Place(State& s, int d, int b, std::uint32_t bit) {
-  std::uint32_t& m = s.digit[At(d, b)];
+  const std::uint32_t m = s.digit[At(d, b)];
   if (!(m & bit)) return false;
   // The digit keeps only this cell of its row and the cell only this digit; the next pass
   // settles the cell and takes what follows.
@@ -186,7 +186,7 @@ bool Engine9::Propagate(State& s) {
         for (int b = 0; b < 3; ++b)
           if (s.digit[At(d, b)] != s.seen[At(d, b)] && !UpdateBand(s, d, b)) return false;
         if (!CoversColumns(s, d)) return false;
-        dirty &= ~(std::uint32_t{0x40201} << d);
+        dirty &= ~(std::uint32_t{1 | 1 << 9 | 1 << 18} << d);  // its three bands
       }
       continue;
     }
