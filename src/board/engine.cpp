@@ -461,7 +461,7 @@ int SearchEngine::Search(const State& root, int limit, SearchControl* control, l
     probing_ = stopped_.probing;
   } else {
     searchFound_ = 0;
-    probing_ = probeFromStart_;
+    probing_ = probeFromStart_ || probeFirst_;
     Copy(stack_[0], root);
   }
   stopped_.saved = false;
@@ -879,8 +879,13 @@ int SearchEngine::FindSmaller(SearchControl* control) {
     // A conflict costs about a quarter of a trial with probing.
     found = ask(4 * budget);
     if (found != SearchOverBudget) break;
+    // A question that got this far is a hard one: the random search probes from its first trial
+    // on, which finds a completion in hundreds of trials where plain trials need thousands. A
+    // trial then costs about four plain ones, hence a quarter of the budget.
     randomize_ = true;
-    found = Search(trial_, 1, control, budget);
+    probeFirst_ = true;
+    found = Search(trial_, 1, control, budget / 4);
+    probeFirst_ = false;
     randomize_ = false;
   }
   return found;

@@ -224,6 +224,7 @@ class SearchEngine {
   // twice as many trials as the board has cells.
   bool probing_ = false;
   bool probeFromStart_ = false;
+  bool probeFirst_ = false;  // the next search probes from its first trial on
   // One state per level, left uninitialised: a search only touches the levels it reaches.
   std::unique_ptr<State[]> stack_;
   std::vector<Frame> frames_;
