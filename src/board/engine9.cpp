@@ -181,13 +181,16 @@ bool Engine9::Propagate(State& s) {
   for (;;) {
     std::uint32_t dirty = Changed(s);
     if (dirty) {
-      while (dirty) {
-        const int d = std::countr_zero(dirty) % 9;
-        for (int b = 0; b < 3; ++b)
-          if (s.digit[At(d, b)] != s.seen[At(d, b)] && !UpdateBand(s, d, b)) return false;
-        if (!CoversColumns(s, d)) return false;
-        dirty &= ~(std::uint32_t{1 | 1 << 9 | 1 << 18} << d);  // its three bands
+      // Each changed mask once, then the columns of the digits whose masks changed. A mask that
+      // changes again meanwhile is taken in the next round.
+      std::uint32_t digits = 0;
+      for (; dirty; dirty &= dirty - 1) {
+        const int i = std::countr_zero(dirty), d = i % 9;
+        if (!UpdateBand(s, d, i / 9)) return false;
+        digits |= 1u << d;
       }
+      for (; digits; digits &= digits - 1)
+        if (!CoversColumns(s, std::countr_zero(digits))) return false;
       continue;
     }
     bool changed = false;
