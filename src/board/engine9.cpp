@@ -118,7 +118,9 @@ bool Engine9::Place(State& s, int d, int b, std::uint32_t bit) {
   return true;
 }
 
-bool Engine9::UpdateBand(State& s, int d, int b) {
+// UpdateBand, CoversColumns and Changed are built into Propagate, their one caller: a call
+// apiece cost about a tenth of a search's time.
+[[gnu::always_inline]] inline bool Engine9::UpdateBand(State& s, int d, int b) {
   const int i = At(d, b);
   std::uint32_t m = s.digit[i];
   std::uint32_t a0 = kRowInfo[m & kRow], a1 = kRowInfo[(m >> 9) & kRow], a2 = kRowInfo[m >> 18];
@@ -154,13 +156,13 @@ bool Engine9::UpdateBand(State& s, int d, int b) {
   return true;
 }
 
-bool Engine9::CoversColumns(const State& s, int d) {
+[[gnu::always_inline]] inline bool Engine9::CoversColumns(const State& s, int d) {
   // Hidden singles in columns are left to the search: finding them costs more than it saves.
   return (Fold(s.digit[At(d, 0)]) | Fold(s.digit[At(d, 1)]) | Fold(s.digit[At(d, 2)])) == kRow;
 }
 
 // The digit-band masks that differ from what was last worked through, one bit each.
-std::uint32_t Engine9::Changed(const State& s) {
+[[gnu::always_inline]] inline std::uint32_t Engine9::Changed(const State& s) {
 #if defined(__SSE2__)
   std::uint32_t same = 0;
   for (int k = 0; k < 7; ++k) {
