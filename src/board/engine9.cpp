@@ -264,6 +264,7 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
     // A cell with two candidates if there is one, else one with the fewest.
     int band = -1;
     std::uint32_t bit = 0;
+    bool pair = false;
     for (int b = 0; b < 3 && !bit; ++b) {
       std::uint32_t one = 0, two = 0, three = 0;
       for (int d = 0; d < 9; ++d) {
@@ -276,6 +277,7 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
       if (pairs) {
         band = b;
         bit = pairs & -pairs;
+        pair = true;
       }
     }
     if (!bit) {
@@ -304,8 +306,14 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
     State next = s;
     if (Place(next, d, band, bit) && Propagate(next) && Search(next, limit, count, control))
       return true;
-    // Not d: what is left is the board without d in that cell.
+    // Not d: what is left is the board without d in that cell, and a cell of two candidates
+    // takes the other one at once.
     s.digit[At(d, band)] &= ~bit;
+    if (pair) {
+      int e = d + 1;
+      while (!(s.digit[At(e, band)] & bit)) ++e;
+      Place(s, e, band, bit);
+    }
     if (!Propagate(s)) return false;
   }
 }
