@@ -2,6 +2,27 @@
 
 namespace numquill {
 
+namespace {
+
+// The box of cell (x, y) as one addition, from a number per column and per row: the callers
+// visit every cell, the trial solver's before every search, where a 9x9 search takes only
+// microseconds and two divisions per cell would show.
+class BoxNumbers {
+ public:
+  explicit BoxNumbers(const Board& board) {
+    for (int i = 1; i <= board.GridSize; ++i) {
+      column_[i] = (i - 1) / board.BoxWidth;
+      row_[i] = (i - 1) / board.BoxHeight * board.BoxHeight;
+    }
+  }
+  int operator()(int x, int y) const { return column_[x] + row_[y]; }
+
+ private:
+  std::array<int, MaxGridSize + 1> column_{}, row_{};
+};
+
+}  // namespace
+
 void Board::ClearBoard(bool KeepLocked) {
   const int n = GridSize;
   for (int x = 1; x <= n; ++x) {
@@ -63,9 +84,7 @@ void Board::FindPossibilities() {
   const std::uint32_t full = FullMask(n);
   // Digits present in each column, row and box; a candidate is what none of the three holds.
   std::array<std::uint32_t, MaxGridSize + 1> inColumn{}, inRow{}, inBox{};
-  auto boxIndex = [&](int x, int y) {
-    return (x - 1) / BoxWidth + (y - 1) / BoxHeight * BoxHeight;
-  };
+  const BoxNumbers boxIndex(*this);
   for (int x = 1; x <= n; ++x) {
     for (int y = 1; y <= n; ++y) {
       const int v = Cells[x][y].Value;
@@ -90,17 +109,13 @@ void Board::FindPossibilities() {
 bool Board::HasRepeatedDigit() const {
   const int n = GridSize;
   std::array<std::uint32_t, MaxGridSize + 1> inColumn{}, inRow{}, inBox{};
-  // Box numbers from a row table and one division per column: the trial solver asks this
-  // before every search, and a 9x9 search takes only microseconds.
-  std::array<int, MaxGridSize + 1> rowBox{};
-  for (int y = 1; y <= n; ++y) rowBox[y] = (y - 1) / BoxHeight * BoxHeight;
+  const BoxNumbers boxIndex(*this);
   for (int x = 1; x <= n; ++x) {
-    const int columnBox = (x - 1) / BoxWidth;
     for (int y = 1; y <= n; ++y) {
       const int v = Cells[x][y].Value;
       if (v == 0) continue;
       const std::uint32_t bit = DigitBit(v);
-      const int box = columnBox + rowBox[y];
+      const int box = boxIndex(x, y);
       if ((inColumn[x] | inRow[y] | inBox[box]) & bit) return true;
       inColumn[x] |= bit;
       inRow[y] |= bit;
