@@ -46,6 +46,16 @@ constexpr std::array<std::uint32_t, 512> kPlacements = [] {
   return t;
 }();
 
+// A row of a band (9 bits) with each cell in a 4-bit field of its own (column c at bits 4c..),
+// so that adding rows counts cells per column.
+constexpr std::array<std::uint64_t, 512> kColumnFields = [] {
+  std::array<std::uint64_t, 512> t{};
+  for (int x = 0; x < 512; ++x)
+    for (int c = 0; c < 9; ++c)
+      if (x >> c & 1) t[x] |= std::uint64_t{1} << (4 * c);
+  return t;
+}();
+
 // The columns a band's mask has cells in.
 constexpr std::uint32_t Fold(std::uint32_t m) {
   return (m | m >> 9 | m >> 18) & kRow;
@@ -261,11 +271,17 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
       if (count++ == 0) Record(s, found_);
       return count >= limit;
     }
-    // A cell with two candidates if there is one, else one with the fewest.
-    int band = -1;
+    // A cell with two candidates if there is one, else one with the fewest. When counting, of
+    // the cells with two the one with the most open cells in its column and (twice) its box:
+    // its branches settle the most, which cuts the trees of hard puzzles by a quarter or more.
+    // A search for one completion takes the first: there the score found none sooner. Open
+    // cells per column, in fields as kColumnFields, counted once there is a cell of two.
+    const bool scored = limit > 1;
+    std::uint64_t inBand[3] = {}, columns = 0;
+    int band = -1, best = -1;
     std::uint32_t bit = 0;
     bool pair = false;
-    for (int b = 0; b < 3 && !bit; ++b) {
+    for (int b = 0; b < 3 && (scored || !bit); ++b) {
       std::uint32_t one = 0, two = 0, three = 0;
       for (int d = 0; d < 9; ++d) {
         const std::uint32_t m = s.digit[At(d, b)];
@@ -273,11 +289,28 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
         two |= one & m;
         one |= m;
       }
-      const std::uint32_t pairs = two & ~three & s.open[b];
-      if (pairs) {
-        band = b;
-        bit = pairs & -pairs;
-        pair = true;
+      std::uint32_t pairs = two & ~three & s.open[b];
+      if (pairs && best < 0 && scored) {
+        for (int k = 0; k < 3; ++k) {
+          inBand[k] = kColumnFields[s.open[k] & kRow] + kColumnFields[(s.open[k] >> 9) & kRow] +
+                      kColumnFields[s.open[k] >> 18];
+          columns += inBand[k];
+        }
+      }
+      for (; pairs; pairs &= pairs - 1) {
+        const int pos = std::countr_zero(pairs), c = pos % 9;
+        int score = 0;
+        if (scored) {
+          // The box's three column fields summed into the third (times 0x111), then taken out.
+          const std::uint64_t box = ((inBand[b] >> (12 * (c / 3)) & 0xFFF) * 0x111) >> 8 & 15;
+          score = static_cast<int>((columns >> (4 * c) & 15) + 2 * box);
+        }
+        if (score > best) {
+          best = score;
+          band = b;
+          bit = 1u << pos;
+          pair = true;
+        }
       }
     }
     if (!bit) {
