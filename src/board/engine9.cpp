@@ -274,8 +274,9 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
     // A cell with two candidates if there is one, else one with the fewest. When counting, of
     // the cells with two the one with the most open cells in its column and (twice) its box:
     // its branches settle the most, which cuts the trees of hard puzzles by a quarter or more.
-    // A search for one completion takes the first: there the score found none sooner. Open
-    // cells per column, in fields as kColumnFields, counted once there is a cell of two.
+    // A search for one completion takes the first of them: there the score costs more than it
+    // saves. Open cells per column, in fields as kColumnFields, counted once there is a cell of
+    // two.
     const bool scored = limit > 1;
     std::uint64_t inBand[3] = {}, columns = 0;
     int band = -1, best = -1;
