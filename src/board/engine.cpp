@@ -535,6 +535,7 @@ class SearchEngine::SideSearch {
   void PruneOften(bool on) { sat_.PruneOften(on); }
   // The whole question, here and now: 1 with a completion in `solution`, 0, or SearchCancelled.
   int Solve(const State& s, SearchControl* control, std::vector<std::uint8_t>& solution) {
+    stop_ = false;  // End() of an earlier search left it set
     sat_.Start(s.value, s.cand);
     return sat_.Run(-1, control, solution);
   }

@@ -320,16 +320,17 @@ INSTANTIATE_TEST_SUITE_P(AllBoxShapes, Differential, ::testing::ValuesIn(AllShap
 
 // On sparse public 25x25 boards find mode takes two roads at once, one of them on a thread of
 // its own; on line 791 the learning search in cell order ends first, on line 931 the walk. Each
-// road alone must give the same completion.
+// road alone must give the same completion, also on an engine that has just taken the others
+// (the thread's stop signal from the last search must not stop the next one).
 TEST(FindRoads, BothAloneAndTogetherAgree) {
   const auto lines = test::ReadLines("lewis-25x25.txt");
   for (int line : {791, 931}) {
     const Board b = test::FromText(lines[line - 1], 5, 5);
     const std::string label = "lewis-25x25 line " + std::to_string(line);
     std::vector<std::uint8_t> first;
+    SearchEngine engine(GetShape(5, 5));
     for (auto roads :
          {SearchEngine::Roads::Both, SearchEngine::Roads::Walk, SearchEngine::Roads::InOrder}) {
-      SearchEngine engine(GetShape(5, 5));
       engine.FindBy(roads);
       ASSERT_TRUE(engine.Load(b)) << label;
       ASSERT_EQ(engine.FindFirst(nullptr), 1) << label;
