@@ -791,6 +791,15 @@ int SearchEngine::RunSat(const State& s, long long conflicts, SearchControl* con
 
 int SearchEngine::Leap(int cell, SearchControl* control) {
   int length = road_->Settled(settled_);
+  // The claim is for the digits from the first cell on, all of them, so they count only as far
+  // as they agree with the cells the walk has fixed and what follows from those: the other road
+  // may still be inside a branch the walk has already ruled out, with digits that follow from it.
+  for (int i = 0; i < length; ++i) {
+    if (current_.value[i] != 0 && current_.value[i] != settled_[i]) {
+      length = i;
+      break;
+    }
+  }
   if (length <= cell + shape_.n) return 0;
   // Asked again only once the other road holds digits for another column's worth of cells:
   // asking more often costs the walk more than it gains.
@@ -803,8 +812,9 @@ int SearchEngine::Leap(int cell, SearchControl* control) {
     ResetQueues();
     bool holds = true;
     for (int i = good; i < mid && holds; ++i)
-      if (trial_.value[i] == 0)
-        holds = (trial_.cand[i] & DigitBit(settled_[i])) && Assign(trial_, i, settled_[i]);
+      holds = trial_.value[i] != 0
+                  ? trial_.value[i] == settled_[i]
+                  : (trial_.cand[i] & DigitBit(settled_[i])) && Assign(trial_, i, settled_[i]);
     int found = 0;
     if (holds && Propagate(trial_)) {
       AskSat(trial_);

@@ -170,8 +170,9 @@ class SearchEngine {
   // stopping this thread's searches.
   void BeginSide(SideSearch& side, const State& s, SearchControl* control, bool goOn);
   // The digits the other road holds for the first cells are those of the first completion as
-  // far as some completion keeps them (see SatSearch): the walk takes as many of them as it can
-  // show that of, from `cell` on. Returns how many cells it took, or SearchCancelled.
+  // far as some completion keeps them all, from the first cell on (see SatSearch): the walk
+  // takes as many of them as it can show that of, from `cell` on, where they agree with the
+  // cells it has fixed. Returns how many cells it took, or SearchCancelled.
   int Leap(int cell, SearchControl* control);
   std::vector<std::uint8_t> settled_;
   int leapLength_ = 0;
