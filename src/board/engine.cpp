@@ -535,7 +535,6 @@ class SearchEngine::SideSearch {
   void PruneOften(bool on) { sat_.PruneOften(on); }
   // The whole question, here and now: 1 with a completion in `solution`, 0, or SearchCancelled.
   int Solve(const State& s, SearchControl* control, std::vector<std::uint8_t>& solution) {
-    stop_ = false;  // End() of an earlier search left it set
     sat_.Start(s.value, s.cand);
     return sat_.Run(-1, control, solution);
   }
@@ -546,7 +545,6 @@ class SearchEngine::SideSearch {
   void Begin(const State& s, SearchControl* control, std::atomic<bool>& news, bool goOn,
              Check check) {
     sat_.Start(s.value, s.cand);
-    stop_ = false;
     narrowed_ = false;
     exhausted_ = false;
     excluded_.clear();
@@ -633,6 +631,7 @@ class SearchEngine::SideSearch {
   void End() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
+    stop_ = false;  // the signal was for that search alone, not for the next one
   }
   ~SideSearch() { End(); }
 

@@ -118,6 +118,12 @@ void Engine9::ClearInBand(State& s, int b, std::uint32_t cells) {
 #endif
 }
 
+int Engine9::DigitAt(const State& s, int b, std::uint32_t bit, int from) {
+  int d = from;
+  while (!(s.digit[At(d, b)] & bit)) ++d;
+  return d;
+}
+
 bool Engine9::Place(State& s, int d, int b, std::uint32_t bit) {
   const std::uint32_t m = s.digit[At(d, b)];
   if (!(m & bit)) return false;
@@ -281,7 +287,6 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
     std::uint64_t inBand[3] = {}, columns = 0;
     int band = -1, best = -1;
     std::uint32_t bit = 0;
-    bool pair = false;
     for (int b = 0; b < 3 && (scored || !bit); ++b) {
       std::uint32_t one = 0, two = 0, three = 0;
       for (int d = 0; d < 9; ++d) {
@@ -310,8 +315,8 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
           best = score;
           band = b;
           bit = 1u << pos;
-          pair = true;
         }
+        if (!scored) break;
       }
     }
     if (!bit) {
@@ -328,8 +333,8 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
           }
         }
     }
-    int d = 0;
-    while (!(s.digit[At(d, band)] & bit)) ++d;
+    const bool pair = best >= 0;
+    const int d = DigitAt(s, band, bit);
     if (control && !control->Trial([&](std::vector<std::uint8_t>& digits) {
           digits.assign(81, 0);
           Record(s, digits);
@@ -343,11 +348,7 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
     // Not d: what is left is the board without d in that cell, and a cell of two candidates
     // takes the other one at once.
     s.digit[At(d, band)] &= ~bit;
-    if (pair) {
-      int e = d + 1;
-      while (!(s.digit[At(e, band)] & bit)) ++e;
-      Place(s, e, band, bit);
-    }
+    if (pair) Place(s, DigitAt(s, band, bit, d + 1), band, bit);
     if (!Propagate(s)) return false;
   }
 }
@@ -376,8 +377,7 @@ int Engine9::FindFirst(SearchControl* control) {
       const int b = y / 3;
       const std::uint32_t bit = 1u << (9 * (y % 3) + x);
       while (current.open[b] & bit) {
-        int d = 0;
-        while (!(current.digit[At(d, b)] & bit)) ++d;
+        const int d = DigitAt(current, b, bit);
         if (d + 1 == witness[x * 9 + y]) {
           Place(current, d, b, bit);
           Propagate(current);

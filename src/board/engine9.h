@@ -45,6 +45,9 @@ class Engine9 {
   static constexpr int At(int d, int b) { return 9 * b + d; }
   // Takes cells from every digit's mask in band b.
   static void ClearInBand(State& s, int b, std::uint32_t cells);
+  // The first digit from `from` on that the open cell at bit `bit` of band b can still take (it
+  // must have one).
+  static int DigitAt(const State& s, int b, std::uint32_t bit, int from = 0);
   // Settles a cell: digit d at bit `bit` of band b. False when d cannot go there.
   static bool Place(State& s, int d, int b, std::uint32_t bit);
   static std::uint32_t Changed(const State& s);
