@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "board/charset.h"
+#include "board/printable.h"
 
 namespace numquill {
 
@@ -56,7 +57,7 @@ std::string ParseTextPuzzle(std::string_view text, const TextPuzzleOptions& opti
     if (c == '.' || c == '0') continue;
     const int d = SymbolIndex(options.symbols, c);
     if (d == 0 || d > n) {
-      return std::string("cell ") + std::to_string(i + 1) + " holds '" + c +
+      return "cell " + std::to_string(i + 1) + " holds '" + Printable(std::string_view(&c, 1)) +
              "', which is not a symbol of a " + std::to_string(n) + "x" + std::to_string(n) +
              " board";
     }

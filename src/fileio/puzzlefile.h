@@ -1,11 +1,20 @@
 // Reading and writing puzzle files, for the window and the command line alike.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "board/board.h"
 
 namespace numquill {
+
+// The most a puzzle file may hold: a 25x25 board takes 16,879 bytes, and bytes after the last
+// record are allowed, but a file far larger is something else (a device, a log) and is refused
+// before it is read.
+inline constexpr std::size_t MaxPuzzleFileBytes = 64 * 1024;
 
 // Reads a .sdk file into `loaded` (size and cells; see AdoptLoaded). Returns an empty string on
 // success, else a message that names the file and the fault.
@@ -15,11 +24,28 @@ std::string ReadPuzzleFile(const std::string& path, Board& loaded);
 // file was read and is sound, so a failed open changes nothing.
 std::string OpenPuzzleFile(const std::string& path, Board& board);
 
-// Writes the board as a version 2 file. The old file is replaced only once the new one has been
-// written completely, so a failed save leaves it as it was.
+// Writes the board as a version 2 file. See WriteWholeFile.
 std::string SavePuzzleFile(const std::string& path, const Board& board);
 
-// The whole file as bytes; false with a message when it cannot be read.
-bool ReadAllBytes(const std::string& path, std::string& bytes, std::string& error);
+// The whole of a regular file of at most `limit` bytes; false with a message naming the file
+// when it cannot be read, is no regular file (a pipe or a device would block or never end) or
+// is larger.
+bool ReadAllBytes(const std::string& path, std::string& bytes, std::string& error,
+                  std::size_t limit = MaxPuzzleFileBytes);
+
+// Replaces the file at `path` (or, for a symbolic link, the file it points to) with `bytes`, or
+// leaves it exactly as it was: the bytes go to a new file beside it, which is flushed to the disk
+// and renamed over the old one only when every step succeeded. A target that exists and is not
+// a regular file (a folder, a device, a pipe, a socket) is refused. Returns an empty string, or
+// a message naming the file and the cause ("Disk full", "File access denied (...)", ...).
+std::string WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// "path": fault, with the path's unprintable bytes escaped.
+std::string NamedFault(const std::string& path, const std::string& fault);
+
+// Tests put a failing device under the saves with this: every write of a save goes through
+// `call` (the system's write() when null).
+using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
+void SetWriteCallForTesting(WriteCall call);
 
 }  // namespace numquill

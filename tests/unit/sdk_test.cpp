@@ -2,10 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "board/printable.h"
 #include "board/sdkformat.h"
 #include "fileio/puzzlefile.h"
 #include "test_util.h"
@@ -202,23 +205,130 @@ TEST_F(PuzzleFileTest, FailedSaveLeavesTheOldFileAsItWas) {
             2);  // no temporary file left behind
 }
 
+std::size_t FilesIn(const std::string& folder) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                std::filesystem::directory_iterator{}));
+}
+
+// A disk that takes `room` more bytes in all, then reports itself full.
+std::size_t room = 0;
+ssize_t FillingDisk(int fd, const void* data, std::size_t size) {
+  if (room == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const std::size_t n = std::min(size, room);
+  room -= n;
+  return ::write(fd, data, n);
+}
+// A device that takes at most 7 bytes a call, as pipes and some network file systems do.
+ssize_t ShortWrites(int fd, const void* data, std::size_t size) {
+  return ::write(fd, data, std::min<std::size_t>(size, 7));
+}
+
+TEST_F(PuzzleFileTest, SaveThatRunsOutOfRoomKeepsTheOldFile) {
+  for (const int side : {3, 4}) {
+    const std::string path = Path("old.sdk");
+    Board old = Empty(side, side);
+    old.Cells[1][1].Value = 1;
+    ASSERT_EQ(SavePuzzleFile(path, old), "");
+    const std::string before = Contents(path);
+    const std::size_t size = before.size();
+    Board next = Empty(side, side);
+    next.Cells[2][2].Value = 2;
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, size / 2, size - 1}) {
+      room = cut;
+      SetWriteCallForTesting(FillingDisk);
+      const std::string error = SavePuzzleFile(path, next);
+      SetWriteCallForTesting(nullptr);
+      EXPECT_EQ(error, "\"" + path + "\": Disk full") << side << " " << cut;
+      EXPECT_EQ(Contents(path), before) << side << " " << cut;
+      EXPECT_EQ(FilesIn(dir_.string()), 1u) << "a temporary file was left behind";
+    }
+    SetWriteCallForTesting(ShortWrites);
+    EXPECT_EQ(SavePuzzleFile(path, next), "");
+    SetWriteCallForTesting(nullptr);
+    const Bytes written = WriteSdk(next);
+    EXPECT_EQ(Contents(path), std::string(written.begin(), written.end()));
+    std::filesystem::remove(path);
+  }
+}
+
 TEST_F(PuzzleFileTest, SaveOnAFullDiskLeavesTheOldFileAsItWas) {
-  // A 16 KiB tmpfs holds the old 4x4 file but not a 25x25 one next to it.
+  // A small tmpfs: the old file is saved, the rest of the disk filled, and saved again.
   const std::string mountPoint = Path("small");
   std::filesystem::create_directory(mountPoint);
-  if (std::system(("mount -t tmpfs -o size=16k tmpfs '" + mountPoint + "' 2>/dev/null").c_str()) !=
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + mountPoint + "' 2>/dev/null").c_str()) !=
       0)
     GTEST_SKIP() << "cannot mount a small tmpfs here";
-  const std::string path = mountPoint + "/old.sdk";
-  ASSERT_EQ(SavePuzzleFile(path, Empty(2, 2)), "");
-  const std::string before = Contents(path);
-  const std::string error = SavePuzzleFile(path, Empty(5, 5));
-  EXPECT_NE(error.find("Disk full"), std::string::npos) << error;
-  EXPECT_EQ(Contents(path), before);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mountPoint),
-                          std::filesystem::directory_iterator{}),
-            1);
+  for (const int side : {3, 4, 5}) {
+    const std::string path = mountPoint + "/old.sdk", filler = mountPoint + "/filler";
+    ASSERT_EQ(SavePuzzleFile(path, Empty(side, side)), "");
+    const std::string before = Contents(path);
+    {
+      std::ofstream fill(filler, std::ios::binary);
+      const std::string block(1024, 'x');
+      for (int k = 0; k < 64 && fill; ++k) fill << block << std::flush;
+    }
+    Board next = Empty(side, side);
+    next.Cells[1][1].Value = 1;
+    const std::string error = SavePuzzleFile(path, next);
+    EXPECT_NE(error.find("Disk full"), std::string::npos) << side << ": " << error;
+    EXPECT_EQ(Contents(path), before) << side;
+    EXPECT_EQ(FilesIn(mountPoint), 2u) << side;
+    std::filesystem::remove(path);
+    std::filesystem::remove(filler);
+  }
   std::system(("umount '" + mountPoint + "'").c_str());
+}
+
+TEST_F(PuzzleFileTest, SaveRefusesWhatIsNoRegularFile) {
+  const std::string fifo = Path("pipe.sdk"), device = Path("device.sdk"), link = Path("link.sdk"),
+                    real = Path("real.sdk");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", device);
+  for (const std::string& path : {fifo, device, std::string("/dev/null")}) {
+    const std::string error = SavePuzzleFile(path, Empty(3, 3));
+    EXPECT_NE(error.find("Not a regular file"), std::string::npos) << path << ": " << error;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_TRUE(std::filesystem::is_symlink(device));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  // A link to a regular file: the file it points to gets the puzzle, the link stays.
+  ASSERT_EQ(SavePuzzleFile(real, Empty(2, 2)), "");
+  std::filesystem::create_symlink(real, link);
+  ASSERT_EQ(SavePuzzleFile(link, Empty(3, 3)), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Contents(real).size(), 895u);
+  EXPECT_NE(SavePuzzleFile("", Empty(3, 3)), "");
+}
+
+TEST_F(PuzzleFileTest, ReadsRefuseDevicesPipesAndHugeFiles) {
+  const std::string fifo = Path("pipe.sdk"), zero = Path("zero.sdk"), huge = Path("huge.sdk");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: reading it would wait for good
+  std::filesystem::create_symlink("/dev/zero", zero);
+  {
+    Bytes bytes = WriteSdk(Empty(3, 3));
+    bytes.resize(MaxPuzzleFileBytes + 1);
+    std::ofstream(huge, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  }
+  Board board = Empty(2, 2);
+  EXPECT_NE(OpenPuzzleFile(fifo, board).find("Not a regular file"), std::string::npos);
+  EXPECT_NE(OpenPuzzleFile(zero, board).find("Not a regular file"), std::string::npos);
+  EXPECT_NE(OpenPuzzleFile(huge, board).find("Too large"), std::string::npos);
+  EXPECT_EQ(board.GridSize, 4);
+  // Bytes after the last record are still allowed, up to the limit.
+  std::filesystem::resize_file(huge, MaxPuzzleFileBytes);
+  EXPECT_EQ(OpenPuzzleFile(huge, board), "");
+  EXPECT_EQ(board.GridSize, 9);
+}
+
+TEST(Messages, QuotedInputIsEscaped) {
+  EXPECT_EQ(Printable("a\xff\x1b[31mb\n\x7f z"), "a\\xFF\\x1B[31mb\\x0A\\x7F z");
+  Board board;
+  const std::string error = ReadPuzzleFile("/nonexistent/\xff\x01.sdk", board);
+  EXPECT_EQ(error, "\"/nonexistent/\\xFF\\x01.sdk\": File not found");
 }
 
 }  // namespace
