@@ -1,14 +1,23 @@
 #include "cli/cli.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
+#include <mutex>
 #include <span>
-#include <sstream>
 #include <string_view>
+#include <thread>
 
 #include "board/board.h"
 #include "board/commands.h"
+#include "board/printable.h"
 #include "board/sdkformat.h"
 #include "board/solver.h"
 #include "board/textpuzzle.h"
@@ -19,12 +28,12 @@ namespace numquill {
 namespace {
 
 constexpr const char* Usage =
-    "usage: numquill-cli COMMAND [--box WxH] [-o OUT.sdk] FILE\n"
+    "usage: numquill-cli COMMAND [--box WxH] [-o OUT.sdk] [--timeout S] FILE\n"
     "\n"
     "Reads a puzzle file (.sdk) or text puzzles from FILE ('-' for standard input): one per\n"
     "line, row-major, '.' or '0' for\n"
     "an empty cell, digits as 1-9 then A-P (case ignored); blank lines and lines starting with\n"
-    "'#' are skipped. Prints the board after the command, one line per puzzle.\n"
+    "'#' are skipped. Prints the board after the command, one line per puzzle, as it goes.\n"
     "\n"
     "Commands:\n"
     "  show      print the puzzle as read\n"
@@ -35,25 +44,92 @@ constexpr const char* Usage =
     "  convert   print a puzzle file as text; with -o, write text as a puzzle file\n"
     "\n"
     "Options:\n"
-    "  --box WxH   box shape: W columns and H rows per box (inferred for 4x4, 9x9, 16x16, 25x25)\n"
-    "  -o OUT.sdk  also write the board after the command to a puzzle file (one puzzle)\n"
+    "  --box WxH    box shape: W columns and H rows per box (inferred for 4x4, 9x9, 16x16, 25x25)\n"
+    "  -o OUT.sdk   also write the board after the command to a puzzle file (one puzzle)\n"
+    "  --timeout S  give up a puzzle's search after S seconds and print 'timeout' for it\n"
     "\n"
-    "Messages the window would show go to standard error. Exit status: 0 when the command ran,\n"
-    "whatever its result; 1 when the output file cannot be written; 2 on bad input.\n";
+    "Messages the window would show go to standard error. A bad line in a file stops the run\n"
+    "before anything is printed; from a pipe, at that line. Exit status: 0 when the command ran,\n"
+    "whatever its result; 1 when the output cannot be written; 2 on bad input; 3 when a search\n"
+    "ran out of time.\n";
 
-// Prints the boxes the window would show; answers No to the offer to try possibilities.
+// The longest line taken as a puzzle: a 25x25 board with a space between cells is 1,250 bytes.
+constexpr std::size_t MaxLineBytes = 64 * 1024;
+
+// Prints the boxes the window would show (or none, when quiet); answers No to the offer to try
+// possibilities. Runs searches under the time limit, with a progress line where wanted.
 class CliHost : public SolveHost {
  public:
-  CliHost(std::ostream& err, std::string where) : err_(err), where_(std::move(where)) {}
+  CliHost(std::ostream& err, double timeoutSeconds, bool progress)
+      : err_(err), timeoutSeconds_(timeoutSeconds), progress_(progress) {}
+
+  void Start(std::string where, bool quiet) {
+    where_ = std::move(where);
+    quiet_ = quiet;
+    timedOut_ = false;
+  }
+  bool TimedOut() const { return timedOut_; }
+
   MsgResult MessageDlg(const std::string& text, MsgType, MsgButtons buttons) override {
     if (buttons == MsgButtons::YesNo) return MsgResult::No;
-    err_ << where_ << text << '\n';
+    if (!quiet_) err_ << where_ << text << '\n';
     return MsgResult::Ok;
+  }
+
+  int RunSearch(const char* what, const std::function<int(SearchControl*)>& search) override {
+    if (timeoutSeconds_ <= 0 && !progress_) return search(nullptr);
+    SearchControl control;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread watcher([&] {
+      using Clock = std::chrono::steady_clock;
+      const Clock::time_point start = Clock::now();
+      const Clock::time_point deadline =
+          timeoutSeconds_ > 0 ? start + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(timeoutSeconds_))
+                              : Clock::time_point::max();
+      std::size_t shown = 0;
+      std::unique_lock<std::mutex> lock(mutex);
+      for (int second = 1; !done;) {
+        const Clock::time_point tick = start + std::chrono::seconds(second);
+        const Clock::time_point until = progress_ ? std::min(tick, deadline) : deadline;
+        if (wake.wait_until(lock, until, [&] { return done; })) break;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+          control.cancel = true;
+          wake.wait(lock, [&] { return done; });
+          break;
+        }
+        if (progress_ && now >= tick) {
+          const std::string line = where_ + what + "... " + std::to_string(control.trials.load()) +
+                                   " trials, " + std::to_string(second) + " s";
+          err_ << '\r' << line << std::string(shown > line.size() ? shown - line.size() : 0, ' ')
+               << std::flush;
+          shown = line.size();
+          ++second;
+        }
+      }
+      if (shown) err_ << '\r' << std::string(shown, ' ') << '\r' << std::flush;
+    });
+    const int result = search(&control);
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      done = true;
+    }
+    wake.notify_all();
+    watcher.join();
+    if (result == SearchCancelled) timedOut_ = true;
+    return result;
   }
 
  private:
   std::ostream& err_;
+  const double timeoutSeconds_;
+  const bool progress_;
   std::string where_;
+  bool quiet_ = false;
+  bool timedOut_ = false;
 };
 
 bool ParseBox(std::string_view text, int& width, int& height) {
@@ -65,125 +141,285 @@ bool ParseBox(std::string_view text, int& width, int& height) {
   return true;
 }
 
-struct Puzzle {
-  std::string where;
-  std::unique_ptr<Board> board;
+bool ParseSeconds(std::string_view text, double& seconds) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  return error == std::errc() && end == text.data() + text.size() && seconds > 0 && seconds < 1e9;
+}
+
+struct Arguments {
+  std::string command, file, output;
+  bool hasOutput = false;
+  double timeout = 0;
+  TextPuzzleOptions text;
+};
+
+// Fills `a`; returns -1 to go on, else the exit code (usage printed, or an error named).
+int ParseArguments(const std::vector<std::string>& args, Arguments& a, std::ostream& out,
+                   std::ostream& err) {
+  auto bad = [&err](const std::string& what) {
+    err << "numquill-cli: " << what << '\n';
+    return ExitBadInput;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "-h" || arg == "--help") {
+      out << Usage;
+      return ExitRan;
+    }
+    if (arg == "--box") {
+      if (!hasValue || !ParseBox(args[++i], a.text.boxWidth, a.text.boxHeight))
+        return bad("--box wants WxH with sides 2 to 5, e.g. 3x2");
+    } else if (arg == "-o") {
+      if (!hasValue || args[i + 1].empty()) return bad("-o wants the name of a file to write");
+      a.output = args[++i];
+      a.hasOutput = true;
+    } else if (arg == "--timeout") {
+      if (!hasValue || !ParseSeconds(args[++i], a.timeout))
+        return bad("--timeout wants a number of seconds above 0, e.g. 10 or 0.5");
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return bad("unknown option '" + Printable(arg) + "'");
+    } else if (a.command.empty()) {
+      a.command = arg;
+    } else if (a.file.empty()) {
+      a.file = arg;
+    } else {
+      err << "numquill-cli: unexpected argument '" << Printable(arg) << "'\n" << Usage;
+      return ExitBadInput;
+    }
+  }
+  static const char* const commands[] = {"show", "hint", "complete", "solve", "count", "convert"};
+  bool known = false;
+  for (const char* c : commands) known |= a.command == c;
+  if (!known || a.file.empty()) {
+    if (!a.command.empty() && !known)
+      err << "numquill-cli: unknown command '" << Printable(a.command) << "'\n";
+    err << Usage;
+    return ExitBadInput;
+  }
+  return -1;
+}
+
+// One line at a time from a stream, never more than MaxLineBytes of it held.
+class LineReader {
+ public:
+  explicit LineReader(std::streambuf& source) : source_(source) {}
+  enum Status { Line, End, TooLong };
+  Status Next(std::string& line) {
+    line.clear();
+    ++number_;
+    for (;;) {
+      const int c = source_.sbumpc();
+      if (c == std::char_traits<char>::eof()) return line.empty() ? End : Line;
+      if (c == '\n') return Line;
+      if (line.size() == MaxLineBytes) return TooLong;
+      line += static_cast<char>(c);
+    }
+  }
+  int Number() const { return number_; }
+  void Restart() { number_ = 0; }
+
+ private:
+  std::streambuf& source_;
+  int number_ = 0;
+};
+
+// The line without its trailing blanks; empty for a blank line or a comment.
+std::string_view PuzzleText(const std::string& line) {
+  std::string_view text = line;
+  while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+    text.remove_suffix(1);
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos || text[first] == '#') return {};
+  return text;
+}
+
+class Run {
+ public:
+  Run(const Arguments& a, std::ostream& out, std::ostream& err, CliEnvironment environment)
+      : a_(a),
+        out_(out),
+        err_(err),
+        host_(err, a.timeout, environment.progressOnErr),
+        file_(Printable(a.file)) {}
+
+  int Main(std::istream& in) {
+    std::filebuf fileBuffer;
+    std::streambuf* source = in.rdbuf();
+    const bool sdkName =
+        a_.file.size() > 4 && (a_.file.ends_with(".sdk") || a_.file.ends_with(".SDK"));
+    if (a_.file != "-") {
+      if (sdkName) return PuzzleFile(ReadNamedPuzzleFile());
+      struct stat info {};
+      if (::stat(a_.file.c_str(), &info) != 0 && errno == ENOENT)
+        return Bad(NamedFault(a_.file, "File not found"));
+      if (S_ISDIR(info.st_mode)) return Bad(NamedFault(a_.file, "Is a folder"));
+      if (!fileBuffer.open(a_.file, std::ios::in | std::ios::binary))
+        return Bad(NamedFault(a_.file, std::strerror(errno)));
+      source = &fileBuffer;
+    }
+    const int first = source->sgetc();
+    if (first != std::char_traits<char>::eof()) {
+      const auto byte = static_cast<std::uint8_t>(first);
+      if (LooksLikeSdk(std::span(&byte, 1))) return PuzzleFile(ReadStreamedPuzzleFile(*source));
+    }
+    return TextPuzzles(*source);
+  }
+
+ private:
+  int Bad(const std::string& message) {
+    err_ << "numquill-cli: " << message << '\n';
+    return ExitBadInput;
+  }
+
+  // A .sdk named as such: read whole, with the window's checks (a regular file, a size limit).
+  std::string ReadNamedPuzzleFile() {
+    std::string bytes, error;
+    if (!ReadAllBytes(a_.file, bytes, error)) return error;
+    return ReadSdkInto(bytes);
+  }
+
+  std::string ReadStreamedPuzzleFile(std::streambuf& source) {
+    std::string bytes(MaxPuzzleFileBytes + 1, '\0');
+    bytes.resize(static_cast<std::size_t>(
+        source.sgetn(bytes.data(), static_cast<std::streamsize>(bytes.size()))));
+    if (bytes.size() > MaxPuzzleFileBytes)
+      return NamedFault(a_.file, "Too large for a puzzle file (more than " +
+                                     std::to_string(MaxPuzzleFileBytes) + " bytes)");
+    return ReadSdkInto(bytes);
+  }
+
+  std::string ReadSdkInto(const std::string& bytes) {
+    auto loaded = std::make_unique<Board>();
+    const std::string fault = ReadSdk(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), *loaded);
+    if (!fault.empty()) return NamedFault(a_.file, fault);
+    AdoptLoaded(board_, *loaded);
+    return {};
+  }
+
+  int PuzzleFile(const std::string& error) {
+    if (!error.empty()) return Bad(error);
+    Answer(file_ + ": ");
+    return Finish();
+  }
+
+  // A file or standard input that can be read again is checked whole first, so bad input prints
+  // nothing; a pipe is answered as it comes and stops at its first bad line. With -o the one
+  // puzzle is checked to be the only one before anything is written.
+  int TextPuzzles(std::streambuf& source) {
+    using Pos = std::streambuf::pos_type;
+    const Pos start = source.pubseekoff(0, std::ios::cur, std::ios::in);
+    const bool rereadable = start != Pos(-1);
+    LineReader lines(source);
+    std::string line, kept;
+    int keptNumber = 0;
+    if (rereadable || a_.hasOutput) {
+      int puzzles = 0;
+      for (LineReader::Status s; (s = lines.Next(line)) != LineReader::End;) {
+        if (s == LineReader::TooLong) return LineTooLong(lines.Number());
+        const std::string_view text = PuzzleText(line);
+        if (text.empty()) continue;
+        if (const std::string fault = ParseTextPuzzle(text, a_.text, board_); !fault.empty())
+          return Bad(Where(lines.Number()) + fault);
+        if (++puzzles > 1 && a_.hasOutput)
+          return Bad("-o writes one puzzle, and the input holds more than one");
+        if (!rereadable) {
+          kept = text;
+          keptNumber = lines.Number();
+        }
+      }
+      if (a_.hasOutput && puzzles == 0)
+        return Bad("-o writes one puzzle, and the input holds none");
+      if (!rereadable) {
+        ParseTextPuzzle(kept, a_.text, board_);
+        Answer(Where(keptNumber));
+        return Finish();
+      }
+      if (source.pubseekpos(start, std::ios::in) != start)
+        return Bad(NamedFault(a_.file, "could not be read a second time"));
+      lines.Restart();
+    }
+    for (LineReader::Status s; (s = lines.Next(line)) != LineReader::End;) {
+      if (s == LineReader::TooLong) return LineTooLong(lines.Number());
+      const std::string_view text = PuzzleText(line);
+      if (text.empty()) continue;
+      if (const std::string fault = ParseTextPuzzle(text, a_.text, board_); !fault.empty())
+        return Bad(Where(lines.Number()) + fault);
+      if (!Answer(Where(lines.Number()))) return OutputFailed();
+    }
+    return Finish();
+  }
+
+  int LineTooLong(int number) {
+    return Bad(Where(number) + "longer than " + std::to_string(MaxLineBytes) +
+               " bytes, which is no puzzle");
+  }
+
+  std::string Where(int number) const { return file_ + ":" + std::to_string(number) + ": "; }
+
+  // Runs the command on board_ and prints its line; false when the output has failed.
+  bool Answer(const std::string& where) {
+    const std::string& command = a_.command;
+    host_.Start(where, command == "count");
+    std::string_view result;
+    if (command == "hint") {
+      SingleCellCommand(board_, host_);
+    } else if (command == "complete") {
+      CompletePuzzleCommand(board_, host_);
+    } else if (command == "solve") {
+      BruteForceCommand(board_, host_);
+    } else if (command == "count") {
+      Uniqueness u = UniqueSolutionCommand(board_, host_);
+      if (u == Uniqueness::Full)
+        u = board_.HasRepeatedDigit() ? Uniqueness::None : Uniqueness::Unique;
+      result = u == Uniqueness::None ? "none" : u == Uniqueness::Unique ? "unique" : "multiple";
+    }
+    if (host_.TimedOut()) {
+      timedOut_ = true;
+      out_ << "timeout\n";
+    } else if (command == "count") {
+      out_ << result << '\n';
+    } else {
+      out_ << FormatTextPuzzle(board_) << '\n';
+    }
+    if (a_.hasOutput && !host_.TimedOut()) saveError_ = SavePuzzleFile(a_.output, board_);
+    return static_cast<bool>(out_);
+  }
+
+  int OutputFailed() {
+    err_ << "numquill-cli: the output could not be written\n";
+    return ExitOutputFailed;
+  }
+
+  int Finish() {
+    out_.flush();
+    if (!out_) return OutputFailed();
+    if (!saveError_.empty()) {
+      err_ << "numquill-cli: " << saveError_ << '\n';
+      return ExitOutputFailed;
+    }
+    return timedOut_ ? ExitTimedOut : ExitRan;
+  }
+
+  const Arguments& a_;
+  std::ostream& out_;
+  std::ostream& err_;
+  CliHost host_;
+  const std::string file_;  // as quoted in messages
+  Board board_;
+  bool timedOut_ = false;
+  std::string saveError_;
 };
 
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err) {
-  std::string command, file, output;
-  TextPuzzleOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-h" || a == "--help") {
-      out << Usage;
-      return 0;
-    }
-    if (a == "--box" && i + 1 < args.size()) {
-      if (!ParseBox(args[++i], options.boxWidth, options.boxHeight)) {
-        err << "numquill-cli: --box wants WxH with sides 2 to 5, e.g. 3x2\n";
-        return 2;
-      }
-    } else if (a == "-o" && i + 1 < args.size()) {
-      output = args[++i];
-    } else if (command.empty()) {
-      command = a;
-    } else if (file.empty()) {
-      file = a;
-    } else {
-      err << "numquill-cli: unexpected argument '" << a << "'\n" << Usage;
-      return 2;
-    }
-  }
-  static const char* const commands[] = {"show", "hint", "complete", "solve", "count", "convert"};
-  bool known = false;
-  for (const char* c : commands) known |= command == c;
-  if (!known || file.empty()) {
-    if (!command.empty() && !known) err << "numquill-cli: unknown command '" << command << "'\n";
-    err << Usage;
-    return 2;
-  }
-  std::string bytes;
-  if (file == "-") {
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } else {
-    std::string error;
-    if (!ReadAllBytes(file, bytes, error)) {
-      err << "numquill-cli: " << error << '\n';
-      return 2;
-    }
-  }
-
-  // Read everything first, so bad input writes nothing.
-  std::vector<Puzzle> puzzles;
-  const auto raw = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  const bool sdkName = file.size() > 4 && (file.ends_with(".sdk") || file.ends_with(".SDK"));
-  if (sdkName || LooksLikeSdk(raw)) {
-    auto loaded = std::make_unique<Board>();
-    const std::string fault = ReadSdk(raw, *loaded);
-    if (!fault.empty()) {
-      err << "numquill-cli: \"" << file << "\": " << fault << '\n';
-      return 2;
-    }
-    auto board = std::make_unique<Board>();
-    AdoptLoaded(*board, *loaded);
-    puzzles.push_back({file + ": ", std::move(board)});
-  }
-  std::istringstream source(puzzles.empty() ? bytes : std::string());
-  std::string line;
-  for (int number = 1; std::getline(source, line); ++number) {
-    std::string_view text = line;
-    while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
-      text.remove_suffix(1);
-    std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos || text[first] == '#') continue;
-    const std::string where = file + ":" + std::to_string(number) + ": ";
-    auto board = std::make_unique<Board>();
-    const std::string fault = ParseTextPuzzle(text, options, *board);
-    if (!fault.empty()) {
-      err << "numquill-cli: " << where << fault << '\n';
-      return 2;
-    }
-    puzzles.push_back({where, std::move(board)});
-  }
-
-  if (!output.empty() && puzzles.size() != 1) {
-    err << "numquill-cli: -o writes one puzzle, and the input holds " << puzzles.size() << '\n';
-    return 2;
-  }
-
-  for (Puzzle& p : puzzles) {
-    Board& board = *p.board;
-    CliHost host(err, p.where);
-    if (command == "hint") {
-      SingleCellCommand(board, host);
-    } else if (command == "complete") {
-      CompletePuzzleCommand(board, host);
-    } else if (command == "solve") {
-      BruteForceCommand(board, host);
-    } else if (command == "count") {
-      SilentHost quiet;
-      Uniqueness u = UniqueSolutionCommand(board, quiet);
-      if (u == Uniqueness::Full)
-        u = board.HasRepeatedDigit() ? Uniqueness::None : Uniqueness::Unique;
-      out << (u == Uniqueness::None     ? "none"
-              : u == Uniqueness::Unique ? "unique"
-                                        : "multiple")
-          << '\n';
-    }
-    if (command != "count") out << FormatTextPuzzle(board) << '\n';
-    if (!output.empty()) {
-      const std::string error = SavePuzzleFile(output, board);
-      if (!error.empty()) {
-        err << "numquill-cli: " << error << '\n';
-        return 1;
-      }
-    }
-  }
-  return 0;
+           std::ostream& err, CliEnvironment environment) {
+  Arguments a;
+  if (const int code = ParseArguments(args, a, out, err); code >= 0) return code;
+  auto run = std::make_unique<Run>(a, out, err, environment);
+  return run->Main(in);
 }
 
 }  // namespace numquill

@@ -7,8 +7,18 @@
 
 namespace numquill {
 
-// Runs one invocation; returns the exit code (0 ran, 2 bad input or usage).
+// Exit codes: the command ran; the output could not be written; bad input or usage; some
+// puzzle's search ran out of its --timeout.
+enum CliExit { ExitRan = 0, ExitOutputFailed = 1, ExitBadInput = 2, ExitTimedOut = 3 };
+
+struct CliEnvironment {
+  // Standard error is a terminal: a search that passes a second shows a progress line there.
+  bool progressOnErr = false;
+};
+
+// Runs one invocation; returns its exit code. Puzzles are answered one at a time as they are
+// read, so memory stays the same whatever the length of the input.
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err);
+           std::ostream& err, CliEnvironment environment = {});
 
 }  // namespace numquill

@@ -62,12 +62,38 @@ struct CliRun {
   std::string out, err;
 };
 
-CliRun Cli(std::vector<std::string> args, const std::string& input) {
+CliRun Cli(std::vector<std::string> args, const std::string& input,
+           CliEnvironment environment = {}) {
   std::istringstream in(input);
+  std::ostringstream out, err;
+  const int code = RunCli(args, in, out, err, environment);
+  return {code, out.str(), err.str()};
+}
+
+// Standard input from a pipe: it cannot be read twice.
+class PipeBuffer : public std::stringbuf {
+ public:
+  explicit PipeBuffer(const std::string& text) : std::stringbuf(text, std::ios::in) {}
+
+ protected:
+  pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override { return -1; }
+  pos_type seekpos(pos_type, std::ios::openmode) override { return -1; }
+};
+
+CliRun CliFromPipe(std::vector<std::string> args, const std::string& input) {
+  PipeBuffer pipe(input);
+  std::istream in(&pipe);
   std::ostringstream out, err;
   const int code = RunCli(args, in, out, err);
   return {code, out.str(), err.str()};
 }
+
+// Standard output on a full disk or closed: every write fails.
+class FailingOutput : public std::streambuf {
+ protected:
+  int overflow(int) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
 
 TEST(Cli, SolveAndCountTheEmptyBoards) {
   const std::string empty4(16, '.'), empty9(81, '.');
@@ -99,6 +125,67 @@ TEST(Cli, BadInputNamesTheLineAndWritesNothing) {
   EXPECT_EQ(Cli({"frobnicate", "-"}, "").code, 2);
   EXPECT_EQ(Cli({"solve", "--box", "9x9", "-"}, "").code, 2);
   EXPECT_EQ(Cli({"solve", "/nonexistent/file"}, "").code, 2);
+}
+
+TEST(Cli, FromAPipeAnswersAsItReadsAndStopsAtABadLine) {
+  const std::string four(16, '.');
+  const CliRun r =
+      CliFromPipe({"solve", "-"}, four + "\n" + four + "\n" + four + "1\n" + four + "\n");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "1324241331424231\n1324241331424231\n");
+  EXPECT_NE(r.err.find("-:3: 17 cells"), std::string::npos) << r.err;
+  // With -o nothing is written until the one puzzle is known to be the only one.
+  EXPECT_EQ(CliFromPipe({"solve", "-o", "/nonexistent/x.sdk", "-"}, four + "\n" + four + "\n").out,
+            "");
+  // A line that never ends is refused, not held.
+  const CliRun endless = CliFromPipe({"show", "-"}, std::string(200000, '.'));
+  EXPECT_EQ(endless.code, 2);
+  EXPECT_NE(endless.err.find("-:1: longer than"), std::string::npos) << endless.err;
+}
+
+TEST(Cli, ArgumentsThatAreMissingOrWrong) {
+  const std::string four = std::string(16, '.') + "\n";
+  const std::vector<std::vector<std::string>> cases = {{"solve", "-o"},
+                                                       {"solve", "-o", "", "-"},
+                                                       {"solve", "-", "--box"},
+                                                       {"solve", "--box", "3", "-"},
+                                                       {"solve", "--timeout", "-"},
+                                                       {"solve", "--timeout", "0", "-"},
+                                                       {"solve", "--timeout", "2s", "-"},
+                                                       {"solve", "--frob", "-"}};
+  for (const auto& args : cases) {
+    const CliRun r = Cli(args, four);
+    EXPECT_EQ(r.code, 2) << args[1];
+    EXPECT_EQ(r.out, "") << args[1];
+    EXPECT_NE(r.err, "") << args[1];
+  }
+  EXPECT_NE(Cli({"show", "\x1b[2J\xff"}, "").err.find("\\x1B[2J\\xFF"), std::string::npos);
+}
+
+TEST(Cli, OutputThatCannotBeWrittenIsAFailure) {
+  FailingOutput broken;
+  std::ostream out(&broken);
+  std::istringstream in(std::string(16, '.') + "\n");
+  std::ostringstream err;
+  EXPECT_EQ(RunCli({"solve", "-"}, in, out, err), 1);
+  EXPECT_NE(err.str().find("could not be written"), std::string::npos) << err.str();
+}
+
+TEST(Cli, TimeoutGivesUpAPuzzleAndGoesOn) {
+  std::ifstream set(std::string(NUMQUILL_TEST_DATA) + "/minimal-25x25.txt");
+  std::string hard;
+  std::getline(set, hard);  // takes many seconds to prove unique
+  const std::string easy = std::string(16, '.');
+  const CliRun r = Cli({"count", "--timeout", "0.2", "-"}, hard + "\n" + easy + "\n");
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.out, "timeout\nmultiple\n");
+  // On a terminal a search past a second shows how far it has got, then clears the line.
+  const CliRun shown =
+      Cli({"solve", "--timeout", "1.3", "-"}, hard + "\n", {.progressOnErr = true});
+  EXPECT_EQ(shown.code, 3);
+  EXPECT_NE(shown.err.find("-:1: Solving by trial... "), std::string::npos) << shown.err;
+  EXPECT_NE(shown.err.find(" trials, 1 s"), std::string::npos) << shown.err;
+  EXPECT_EQ(shown.err.back(), '\r');
 }
 
 TEST(Cli, PuzzleFilesInAndOut) {
