@@ -122,8 +122,12 @@ DisplaySettings TForm1::CurrentDisplaySettings() const {
 }
 
 void TForm1::ReadDisplaySettings() {
+  if (const std::string fault = SettingsFileFault(); !fault.empty()) {
+    dialogs_->MessageDlg(fault, MsgType::Warning, MsgButtons::Ok);
+    return;
+  }
   DisplaySettings settings = CurrentDisplaySettings();
-  QSettings store(QStringLiteral("Marrowfen"), QStringLiteral("Numquill"));
+  QSettings store(SettingsOrganisation, SettingsApplication);
   const std::string fault = ReadSettings(store, settings);
   selCell_->FColor = settings.CursorColor;
   Enablekeyboard1->setChecked(settings.UseKeyboard);
@@ -133,7 +137,11 @@ void TForm1::ReadDisplaySettings() {
 }
 
 void TForm1::FormCloseQuery() {
-  QSettings store(QStringLiteral("Marrowfen"), QStringLiteral("Numquill"));
+  if (const std::string fault = SettingsFileFault(); !fault.empty()) {
+    qWarning("Numquill: %s", fault.c_str());
+    return;
+  }
+  QSettings store(SettingsOrganisation, SettingsApplication);
   // The close goes ahead whatever happens; a failed write only costs the settings.
   if (!WriteSettings(store, CurrentDisplaySettings()))
     qWarning("Numquill: the settings could not be written to %s", qPrintable(store.fileName()));

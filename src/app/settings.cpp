@@ -1,6 +1,13 @@
 #include "app/settings.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <limits>
+
+#include "board/printable.h"
 
 namespace numquill {
 
@@ -25,34 +32,53 @@ std::string ReadInteger(QSettings& store, const char* name, std::uint32_t& out) 
   return {};
 }
 
+// The four values in the order they are read, each a colour or a flag.
+struct Entry {
+  const char* name;
+  TColor DisplaySettings::*color;
+  bool DisplaySettings::*flag;
+};
+constexpr Entry Entries[] = {
+    {"CursorColor", &DisplaySettings::CursorColor, nullptr},
+    {"UseKeyboard", nullptr, &DisplaySettings::UseKeyboard},
+    {"EnteredHighlightColor", &DisplaySettings::EnteredHighlightColor, nullptr},
+    {"PossibilityHighlightColor", &DisplaySettings::PossibilityHighlightColor, nullptr}};
+
 }  // namespace
 
+QString SettingsFilePath() {
+  // A store of a name of its own tells the folder: its file is that folder's "<name>.conf".
+  const QSettings probe(QSettings::NativeFormat, QSettings::UserScope,
+                        QStringLiteral(".numquill-settings-folder"));
+  return QFileInfo(probe.fileName()).absolutePath() + '/' + SettingsOrganisation + '/' +
+         SettingsApplication + ".conf";
+}
+
+std::string SettingsFileFault() {
+  const QByteArray path = QFile::encodeName(SettingsFilePath());
+  struct stat info {};
+  if (::stat(path.constData(), &info) != 0) return {};  // not there yet, or unreachable: Qt says
+  if (S_ISREG(info.st_mode)) return {};
+  return "The settings file \"" + Printable(path.toStdString()) +
+         "\" is not a regular file; the default settings are used and none are saved.";
+}
+
 std::string ReadSettings(QSettings& store, DisplaySettings& settings) {
-  struct Entry {
-    const char* name;
-    TColor* color;
-    bool* flag;
-  };
-  const Entry entries[] = {
-      {"CursorColor", &settings.CursorColor, nullptr},
-      {"UseKeyboard", nullptr, &settings.UseKeyboard},
-      {"EnteredHighlightColor", &settings.EnteredHighlightColor, nullptr},
-      {"PossibilityHighlightColor", &settings.PossibilityHighlightColor, nullptr}};
-  for (const Entry& e : entries) {
+  for (const Entry& e : Entries) {
     if (!store.contains(e.name)) continue;
     std::uint32_t value = 0;
     if (std::string fault = ReadInteger(store, e.name, value); !fault.empty()) return fault;
-    if (e.color) *e.color = value;
-    if (e.flag) *e.flag = value != 0;
+    if (e.color) settings.*e.color = value;
+    if (e.flag) settings.*e.flag = value != 0;
   }
   return {};
 }
 
 bool WriteSettings(QSettings& store, const DisplaySettings& settings) {
-  store.setValue("CursorColor", settings.CursorColor);
-  store.setValue("UseKeyboard", settings.UseKeyboard ? 1 : 0);
-  store.setValue("EnteredHighlightColor", settings.EnteredHighlightColor);
-  store.setValue("PossibilityHighlightColor", settings.PossibilityHighlightColor);
+  for (const Entry& e : Entries) {
+    if (e.color) store.setValue(e.name, settings.*e.color);
+    if (e.flag) store.setValue(e.name, settings.*e.flag ? 1 : 0);
+  }
   store.sync();
   return store.status() == QSettings::NoError;
 }

@@ -16,6 +16,17 @@ struct DisplaySettings {
   TColor PossibilityHighlightColor = clWhite;
 };
 
+// The store the window reads at start and writes at close.
+inline constexpr const char* SettingsOrganisation = "Marrowfen";
+inline constexpr const char* SettingsApplication = "Numquill";
+
+// The file the store keeps its values in, found without reading it.
+QString SettingsFilePath();
+
+// Empty when the store's file is a regular file or does not exist yet; otherwise the warning to
+// show, and the store must be neither read nor written (a pipe there would block for good).
+std::string SettingsFileFault();
+
 // Reads the values present, in order, into `settings`. A value that is not a 32-bit integer ends
 // the reading: it and the values after it keep what `settings` held, and the message naming it
 // is returned. An empty result means all went well.

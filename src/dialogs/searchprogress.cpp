@@ -8,7 +8,8 @@ namespace numquill {
 SearchProgress::SearchProgress(const QString& what, QWidget* parent) : QDialog(parent) {
   setObjectName("SearchProgress");
   setWindowTitle(QStringLiteral("Numquill"));
-  setWindowModality(Qt::WindowModal);
+  // Not modal: the window holds its own input while a search runs, and a modal box would keep
+  // the window manager from closing the main window.
   auto* layout = new QVBoxLayout(this);
   auto* title = new QLabel(what + QStringLiteral("..."), this);
   layout->addWidget(title);

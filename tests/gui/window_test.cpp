@@ -1,5 +1,6 @@
 // The main window, driven the way a user drives it: menu actions, shortcuts and clicks, with the
 // dialogs scripted.
+#include <sys/stat.h>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -338,6 +339,55 @@ class WindowTest : public QObject {
       QCOMPARE(SerializeBuffer(form->board(), {1, 1}), before);
       QCOMPARE(form->image(), shownBefore);  // the search's board is not left on the screen
     }
+  }
+
+  void closingDuringASearchCancelsItAndCloses() {
+    // The window manager's close, at any moment of a long search: before the progress box, and
+    // with it up.
+    for (const int delay : {100, TForm1::ProgressDelayMs + 300}) {
+      Start();
+      form->searchThrottleMicros = 20000;
+      const std::string before = SerializeBuffer(form->board(), {1, 1});
+      bool boxUp = false, modal = true;
+      QTimer::singleShot(delay, this, [&] {
+        auto* box = form->findChild<SearchProgress*>();
+        boxUp = box && box->isVisible();
+        // A modal box would keep the window manager's close from reaching the window at all.
+        modal = QGuiApplication::modalWindow() != nullptr;
+        form->windowHandle()->close();
+      });
+      Trigger("Solveusingbruteforce1");
+      QCOMPARE(boxUp, delay > TForm1::ProgressDelayMs);
+      QVERIFY(!modal);
+      QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 2000);
+      QCOMPARE(SerializeBuffer(form->board(), {1, 1}), before);
+      QVERIFY(dialogs->shown.empty());
+      QCOMPARE(StoredValue("UseKeyboard"), QString("1"));  // the close wrote the settings
+      QFile::remove(SettingsFile());
+    }
+  }
+
+  void pipesInPlaceOfFilesAreRefused() {
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath("pipe.sdk"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    form->OpenAtStart(fifo.toStdString());  // with no writer, reading it would wait for good
+    QCOMPARE(dialogs->shown.size(), size_t{1});
+    QVERIFY(dialogs->shown[0].text.find("Not a regular file") != std::string::npos);
+    QCOMPARE(form->board().GridSize, 9);
+
+    // The settings file: the defaults, a warning, and the pipe left alone at the close.
+    QDir().mkpath(settingsDir.filePath("Marrowfen"));
+    QCOMPARE(::mkfifo(QFile::encodeName(SettingsFile()).constData(), 0600), 0);
+    Start();
+    QCOMPARE(dialogs->shown.size(), size_t{1});
+    QCOMPARE(dialogs->shown[0].kind, std::string("warning"));
+    QVERIFY(dialogs->shown[0].text.find("not a regular file") != std::string::npos);
+    QCOMPARE(form->SelCell().FColor, clRed);
+    form->close();
+    QVERIFY(!form->isVisible());
+    QVERIFY(QFileInfo(SettingsFile()).exists() && !QFileInfo(SettingsFile()).isFile());
+    QFile::remove(SettingsFile());
   }
 
   void copyAndPasteEveryShape() {
