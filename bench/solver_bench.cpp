@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/history.h"
 #include "board/solver.h"
 #include "test_util.h"
 #ifdef NUMQUILL_HAVE_LITERAL
@@ -97,6 +98,26 @@ int Register() {
 #endif
   return 0;
 }
+
+// The undo history of a long session on a 25x25 board: 5,000 single-cell edits (goal: under
+// 10 MB held). One iteration records them all; "history_bytes" is what the history holds.
+void HistoryOf5000Edits(benchmark::State& state) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    numquill::History h;
+    Board b = numquill::test::Empty(5, 5);
+    h.AddToUndo(numquill::SerializeBuffer(b, {1, 1}));
+    for (int k = 0; k < 5000; ++k) {
+      const int x = 1 + k % 25, y = 1 + (k / 25) % 25;
+      b.Cells[x][y].Value = static_cast<std::uint8_t>(b.Cells[x][y].Value ? 0 : 1 + k % 25);
+      h.AddToUndo(numquill::SerializeBuffer(b, {x, y}));
+    }
+    bytes = h.UndoList.MemoryBytes();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["history_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(HistoryOf5000Edits)->Unit(benchmark::kMillisecond);
 
 const int registered = Register();
 

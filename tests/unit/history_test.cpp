@@ -72,5 +72,48 @@ TEST(History, UndoRedoRules) {
   EXPECT_FALSE(h.Redo(text));
 }
 
+// Many edits of a big board, a change of size among them, and every text given back exactly.
+TEST(History, LongHistoriesAreExactAndSmall) {
+  History h;
+  Board b = Empty(5, 5);
+  std::vector<std::string> recorded;
+  auto record = [&](CursorPos cursor) {
+    recorded.push_back(SerializeBuffer(b, cursor));
+    h.AddToUndo(recorded.back());
+  };
+  record({1, 1});
+  for (int k = 0; k < 5000; ++k) {
+    const int x = 1 + k % 25, y = 1 + (k / 25) % 25;
+    if (k % 3 == 2) {
+      b.Cells[x][y].Impossible.Set(1 + k % 25, !b.Cells[x][y].Impossible[1 + k % 25]);
+    } else {
+      b.Cells[x][y].Value = static_cast<std::uint8_t>(b.Cells[x][y].Value ? 0 : 1 + k % 25);
+      b.Cells[x][y].Locked = k % 7 == 0;
+    }
+    record({x, y});
+  }
+  // A board of another size in the middle of it.
+  const Board big = b;
+  b = Empty(2, 3);
+  record({6, 6});
+  b = big;
+  record({25, 25});
+
+  EXPECT_EQ(h.UndoList.size(), recorded.size());
+  EXPECT_LT(h.UndoList.MemoryBytes(), 500'000u);  // 5,003 texts of 16.9 KB: 84 MB in full
+  std::string text;
+  for (std::size_t k = recorded.size() - 1; k-- > 0;) {
+    ASSERT_TRUE(h.Undo(text));
+    ASSERT_EQ(text, recorded[k]) << k;
+  }
+  EXPECT_FALSE(h.Undo(text));
+  EXPECT_LT(h.RedoList.MemoryBytes(), 500'000u);
+  for (std::size_t k = 1; k < recorded.size(); ++k) {
+    ASSERT_TRUE(h.Redo(text));
+    ASSERT_EQ(text, recorded[k]) << k;
+  }
+  EXPECT_EQ(h.UndoList, recorded);
+}
+
 }  // namespace
 }  // namespace numquill
