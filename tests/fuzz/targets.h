@@ -4,12 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <sstream>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "board/board.h"
 #include "board/history.h"
 #include "board/sdkformat.h"
 #include "board/textpuzzle.h"
+#include "cli/cli.h"
 
 namespace numquill::fuzz {
 
@@ -49,6 +54,41 @@ inline void TextReader(const std::uint8_t* data, std::size_t size) {
   same.boxHeight = board.BoxHeight;
   if (!ParseTextPuzzle(FormatTextPuzzle(board), same, again).empty()) __builtin_trap();
   if (!again.SameCells(board)) __builtin_trap();
+}
+
+// numquill-cli with any arguments (the bytes before the first NUL, one a line) and any standard
+// input (the rest). It never writes a file (-o is dropped), reads no path but standard input,
+// and gives each search a fifth of a second. It must end with a known exit code, a line per
+// answer, and messages without raw control bytes.
+inline void CliRunner(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = std::min(bytes.find('\0'), bytes.size());
+  std::vector<std::string> args;
+  std::istringstream lines{std::string(bytes.substr(0, split))};
+  bool dropNext = false, positional = false;
+  for (std::string arg; std::getline(lines, arg);) {
+    if (std::exchange(dropNext, false)) continue;
+    if (arg == "-o") {
+      dropNext = true;
+      continue;
+    }
+    const bool value = !args.empty() && (args.back() == "--box" || args.back() == "--timeout");
+    // The first word is the command; any other is the file, always standard input.
+    if (!value && !arg.empty() && arg[0] != '-' && std::exchange(positional, true)) arg = "-";
+    args.push_back(arg);
+  }
+  args.push_back("--timeout");
+  args.push_back("0.2");
+  std::istringstream in(std::string(bytes.substr(std::min(split + 1, bytes.size()))));
+  std::ostringstream out, err;
+  const int code = RunCli(args, in, out, err);
+  if (code < 0 || code > 3) __builtin_trap();
+  for (const char c : err.str())
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r') __builtin_trap();
+  const std::string answers = out.str();
+  if (!answers.empty() && answers.back() != '\n' && !args.empty() && args[0] != "-h" &&
+      args[0] != "--help")
+    __builtin_trap();
 }
 
 }  // namespace numquill::fuzz

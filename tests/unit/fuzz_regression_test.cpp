@@ -29,6 +29,9 @@ TEST(FuzzRegressions, SdkReader) {
 TEST(FuzzRegressions, TextReader) {
   Replay("text", fuzz::TextReader);
 }
+TEST(FuzzRegressions, CliRunner) {
+  Replay("cli", fuzz::CliRunner);
+}
 
 }  // namespace
 }  // namespace numquill
