@@ -162,6 +162,21 @@ TEST(Cli, ArgumentsThatAreMissingOrWrong) {
   EXPECT_NE(Cli({"show", "\x1b[2J\xff"}, "").err.find("\\x1B[2J\\xFF"), std::string::npos);
 }
 
+TEST(Cli, EndlessInputIsRefusedNotHeld) {
+  const CliRun zero = Cli({"show", "/dev/zero"}, "");  // its first byte makes it a puzzle file
+  EXPECT_EQ(zero.code, 2);
+  EXPECT_NE(zero.err.find("Too large"), std::string::npos) << zero.err;
+  const auto link = std::filesystem::temp_directory_path() /
+                    ("numquill-zero-" + std::to_string(::getpid()) + ".sdk");
+  std::filesystem::create_symlink("/dev/zero", link);
+  const CliRun named = Cli({"show", link.string()}, "");
+  std::filesystem::remove(link);
+  EXPECT_EQ(named.code, 2);
+  EXPECT_NE(named.err.find("Not a regular file"), std::string::npos) << named.err;
+  EXPECT_EQ(Cli({"solve", "-o", "/dev/null", "-"}, std::string(16, '.') + "\n").code, 1);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
 TEST(Cli, OutputThatCannotBeWrittenIsAFailure) {
   FailingOutput broken;
   std::ostream out(&broken);
