@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/solver.h"
+#include "solve/solver.h"
 #include "test_util.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/history.h"
-#include "board/solver.h"
+#include "solve/solver.h"
 #include "test_util.h"
 #ifdef NUMQUILL_HAVE_LITERAL
 #include "literal.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "board/host.h"
 #include "display/canvas.h"
+#include "solve/messages.h"
 
 namespace numquill {
 

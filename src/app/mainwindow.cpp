@@ -3,76 +3,25 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 #include <chrono>
-#include <thread>
 
+#include "app/boardview.h"
 #include "app/qtdialogs.h"
 #include "app/settings.h"
 #include "board/charset.h"
-#include "board/commands.h"
 #include "board/textpuzzle.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/quickstart.h"
-#include "dialogs/searchprogress.h"
 #include "fileio/puzzlefile.h"
 #include "input/qtkeys.h"
+#include "solve/commands.h"
 
 namespace numquill {
-
-// The client area: shows the painted image and passes presses and size changes on.
-class BoardView : public QWidget {
- public:
-  explicit BoardView(TForm1* form) : QWidget(form), form_(form) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.drawImage(0, 0, form_->buffer_);
-  }
-  void resizeEvent(QResizeEvent*) override { form_->FormResize(); }
-  void mousePressEvent(QMouseEvent* event) override { Press(event); }
-  // The second press of a double click is a press like any other.
-  void mouseDoubleClickEvent(QMouseEvent* event) override { Press(event); }
-  void keyPressEvent(QKeyEvent* event) override { form_->KeyEvent(event, true); }
-  void keyReleaseEvent(QKeyEvent* event) override {
-    if (!event->isAutoRepeat()) form_->KeyEvent(event, false);
-  }
-
- private:
-  void Press(QMouseEvent* event) {
-    MouseButton button;
-    switch (event->button()) {
-      case Qt::LeftButton:
-        button = MouseButton::Left;
-        break;
-      case Qt::RightButton:
-        button = MouseButton::Right;
-        break;
-      case Qt::MiddleButton:
-        button = MouseButton::Middle;
-        break;
-      default:
-        return;
-    }
-    const QPoint p = event->position().toPoint();
-    form_->FormMouseDown(button, event->modifiers().testFlag(Qt::ShiftModifier), p.x(), p.y());
-  }
-
-  TForm1* form_;
-};
 
 TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
   if (!dialogs_) {
@@ -81,6 +30,7 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent), dialogs
   }
   setWindowTitle(QStringLiteral("Numquill - Entering 0"));
   view_ = new BoardView(this);
+  runner_ = std::make_unique<SearchRunner>(this, [this] { Repaint(); });
   setCentralWidget(view_);
   view_->setFocus();
   setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon(64))));
@@ -150,7 +100,7 @@ void TForm1::FormCloseQuery() {
 void TForm1::closeEvent(QCloseEvent* event) {
   if (Searching()) {
     // Stop the search first; the window closes once the command has unwound.
-    searchControl_->cancel = true;
+    runner_->Cancel();
     closeAfterSearch_ = true;
     event->ignore();
     return;
@@ -295,7 +245,7 @@ void TForm1::PaintBuffer() {
   }
   canvas_->SetScale(scale);
   buffer_.fill(ToQColor(clBtnFace, view_->palette()));
-  const Board& shown = searchBoard_ ? *searchBoard_ : board_;
+  const Board& shown = runner_->ShownBoard() ? *runner_->ShownBoard() : board_;
   ::numquill::FormPaint(*canvas_, shown, geometry_, *selCell_, highlights_);
 }
 
@@ -312,89 +262,8 @@ void TForm1::ShowCursor() {
 
 // ---- long searches ---------------------------------------------------------------------------
 
-bool TForm1::eventFilter(QObject* target, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-      break;
-    default:
-      return false;
-  }
-  auto* widget = qobject_cast<QWidget*>(target);
-  if (widget && progress_ && (widget == progress_.get() || progress_->isAncestorOf(widget)))
-    return false;
-  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-    searchControl_->cancel = true;
-  // Events for the progress box's own window object pass; everything else of ours is held.
-  if (!widget && progress_ && target == progress_->windowHandle()) return false;
-  return true;
-}
-
-bool TForm1::ShowSearchSnapshot(SearchControl& control) {
-  {
-    const std::lock_guard<std::mutex> lock(control.snapshotMutex);
-    if (control.snapshot.empty()) return false;
-    const int n = searchBoard_->GridSize;
-    for (int x = 1; x <= n; ++x)
-      for (int y = 1; y <= n; ++y)
-        searchBoard_->Cells[x][y].Value = control.snapshot[(x - 1) * n + (y - 1)];
-    control.snapshot.clear();
-  }
-  searchBoard_->FindPossibilities();
-  Repaint();
-  return true;
-}
-
 int TForm1::RunSearch(const char* what, const std::function<int(SearchControl*)>& search) {
-  SearchControl control;
-  control.throttleMicros = searchThrottleMicros;
-  searchBoard_ = std::make_unique<Board>(board_);
-  searchControl_ = &control;
-  qApp->installEventFilter(this);
-
-  // The worker's quit is queued, so it ends the loop below even when it comes before exec().
-  QEventLoop loop;
-  int result = 0;
-  std::thread worker([&] {
-    result = search(&control);
-    QMetaObject::invokeMethod(
-        &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-  });
-
-  // At screen rate: show the search's board, and after a moment the progress box.
-  QElapsedTimer clock;
-  clock.start();
-  QTimer tick;
-  tick.setInterval(33);
-  bool shownSnapshot = false;
-  connect(&tick, &QTimer::timeout, this, [&] {
-    shownSnapshot |= ShowSearchSnapshot(control);
-    control.wantSnapshot = true;
-    if (!progress_ && clock.elapsed() >= ProgressDelayMs) {
-      progress_ = std::make_unique<SearchProgress>(QString::fromUtf8(what), this);
-      connect(progress_.get(), &SearchProgress::Cancelled, this, [&] { control.cancel = true; });
-      ++progressBoxesShown_;
-      progress_->show();
-    }
-    if (progress_) progress_->Update(control.trials.load(), clock.elapsed() / 1000.0);
-  });
-  tick.start();
-  loop.exec();
-  worker.join();
-
-  tick.stop();
-  qApp->removeEventFilter(this);
-  progress_.reset();
-  searchControl_ = nullptr;
-  searchBoard_.reset();
-  if (shownSnapshot) Repaint();  // back to the board itself
+  const int result = runner_->Run(what, board_, search, searchThrottleMicros);
   if (closeAfterSearch_) QTimer::singleShot(0, this, &QWidget::close);
   return result;
 }
@@ -506,10 +375,7 @@ void TForm1::PastePuzzleClick() {
     return;
   }
   // Sides such as 6 or 12 fit more than one box shape: the size dialog asks which.
-  int shapes = 0;
-  for (int w = 2; w <= 5; ++w)
-    for (int h = 2; h <= 5; ++h) shapes += w * h * w * h == cells;
-  if (shapes > 1) {
+  if (BoxShapesFor(cells).size() > 1) {
     int w = 0, h = 0;
     if (!dialogs_->SelectPuzzleSize(w, h)) return;
     if (w * h * w * h != cells) {

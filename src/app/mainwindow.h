@@ -11,20 +11,20 @@
 #include <string>
 
 #include "app/dialogs.h"
+#include "app/searchrunner.h"
 #include "app/settings.h"
 #include "board/board.h"
 #include "board/history.h"
-#include "board/host.h"
 #include "display/boardpainter.h"
 #include "display/canvas.h"
 #include "display/selcell.h"
 #include "input/keyboard.h"
 #include "input/pointer.h"
+#include "solve/host.h"
 
 namespace numquill {
 
 class BoardView;
-class SearchProgress;
 
 class TForm1 : public QMainWindow, public SolveHost {
   Q_OBJECT
@@ -61,11 +61,11 @@ class TForm1 : public QMainWindow, public SolveHost {
   // Runs the search on a worker thread. The window keeps painting (the search's own board, at
   // screen rate) and takes no other input; after a moment a progress box offers Cancel.
   int RunSearch(const char* what, const std::function<int(SearchControl*)>& search) override;
-  bool Searching() const { return searchControl_ != nullptr; }
+  bool Searching() const { return runner_->Running(); }
   // Tests slow every trial down by this many microseconds.
   std::uint32_t searchThrottleMicros = 0;
-  int ProgressBoxesShown() const { return progressBoxesShown_; }
-  static constexpr int ProgressDelayMs = 500;
+  int ProgressBoxesShown() const { return runner_->ProgressBoxesShown(); }
+  static constexpr int ProgressDelayMs = SearchRunner::ProgressDelayMs;
 
   Board& board() { return board_; }
   const History& history() const { return history_; }
@@ -130,20 +130,10 @@ class TForm1 : public QMainWindow, public SolveHost {
   // The cell width for the client area and the board size, and a fresh red cursor at 1, 1.
   void NewCursor();
 
-  // Installed on the application while a search runs: holds the user's input to the main
-  // window; Esc there cancels.
-  bool eventFilter(QObject* target, QEvent* event) override;
-  // Shows the search's latest board, if it published one since the last call.
-  bool ShowSearchSnapshot(SearchControl& control);
-
   Board board_;
-  // While a search runs the worker owns board_; the window shows this copy, updated from the
-  // search's snapshots.
-  std::unique_ptr<Board> searchBoard_;
-  SearchControl* searchControl_ = nullptr;  // set while a search runs
-  std::unique_ptr<SearchProgress> progress_;
+  // While a search runs the worker owns board_; the window shows the runner's copy of it.
+  std::unique_ptr<SearchRunner> runner_;
   bool closeAfterSearch_ = false;
-  int progressBoxesShown_ = 0;
   History history_;
   BoardGeometry geometry_;
   std::unique_ptr<TSelCell> selCell_;

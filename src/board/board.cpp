@@ -158,4 +158,26 @@ void BoardCopy::Restore(Board& board) const {
     for (int y = 1; y <= board.GridSize; ++y) board.Cells[x][y] = cells_[x][y];
 }
 
+std::vector<BoxShape> BoxShapesFor(int cells) {
+  std::vector<BoxShape> shapes;
+  for (int w = 2; w <= 5; ++w)
+    for (int h = 2; h <= 5; ++h)
+      if (w * h * w * h == cells) shapes.push_back({w, h});
+  return shapes;
+}
+
+std::vector<std::uint8_t> ValuesInCellOrder(const Board& board) {
+  const int n = board.GridSize;
+  std::vector<std::uint8_t> values(static_cast<std::size_t>(n) * n);
+  for (int x = 1; x <= n; ++x)
+    for (int y = 1; y <= n; ++y) values[CellIndex(x, y, n)] = board.Cells[x][y].Value;
+  return values;
+}
+
+void SetValuesInCellOrder(Board& board, std::span<const std::uint8_t> values) {
+  const int n = board.GridSize;
+  for (int x = 1; x <= n; ++x)
+    for (int y = 1; y <= n; ++y) board.Cells[x][y].Value = values[CellIndex(x, y, n)];
+}
+
 }  // namespace numquill

@@ -8,20 +8,36 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "board/bits.h"
 
 namespace numquill {
 
 inline constexpr int MaxGridSize = 25;
 inline constexpr const char* DefaultCharSet = "123456789ABCDEFGHIJKLMNOP";
 
-// Mask with bit d set for every digit d in 1..n.
-constexpr std::uint32_t FullMask(int n) {
-  return ((std::uint32_t{1} << n) - 1) << 1;
+// The cells of an N x N board in one index, column by column as every whole-board loop runs:
+// column x, row y (both from 1) is cell (x - 1) * N + (y - 1).
+constexpr int CellIndex(int x, int y, int n) {
+  return (x - 1) * n + (y - 1);
 }
-constexpr std::uint32_t DigitBit(int d) {
-  return std::uint32_t{1} << d;
+constexpr int CellColumn(int cell, int n) {
+  return cell / n + 1;
 }
+constexpr int CellRow(int cell, int n) {
+  return cell % n + 1;
+}
+
+// Box shapes, W columns by H rows, sides 2 to 5.
+struct BoxShape {
+  int width = 0, height = 0;
+  friend bool operator==(BoxShape, BoxShape) = default;
+};
+// The shapes whose board has `cells` cells (none, one, or a shape and its transpose).
+std::vector<BoxShape> BoxShapesFor(int cells);
 
 // A set of digits 1..25 kept as one 32-bit mask (bit d = digit d).
 class DigitSet {
@@ -80,6 +96,10 @@ class Board {
   // The N x N cells in use compare equal, with the box shape.
   bool SameCells(const Board& other) const;
 };
+
+// The values of the cells in use in cell order, and back.
+std::vector<std::uint8_t> ValuesInCellOrder(const Board& board);
+void SetValuesInCellOrder(Board& board, std::span<const std::uint8_t> values);
 
 // A saved image of the cells in use, all four fields.
 class BoardCopy {

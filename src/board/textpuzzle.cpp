@@ -37,8 +37,10 @@ std::string ParseTextPuzzle(std::string_view text, const TextPuzzleOptions& opti
   int boxWidth = options.boxWidth, boxHeight = options.boxHeight;
   if (boxWidth == 0 || boxHeight == 0) {
     const int side = SquareSide(count);
-    if (side == 4 || side == 9 || side == 16 || side == 25) {
-      boxWidth = boxHeight = side == 4 ? 2 : side == 9 ? 3 : side == 16 ? 4 : 5;
+    // Only a side with one box shape tells it (4, 9, 16, 25); 6 fits 3x2 and 2x3.
+    if (const std::vector<BoxShape> shapes = BoxShapesFor(count); shapes.size() == 1) {
+      boxWidth = shapes[0].width;
+      boxHeight = shapes[0].height;
     } else if (side != 0) {
       return std::to_string(count) + " cells make a " + std::to_string(side) + "x" +
              std::to_string(side) + " board whose box shape is not known; give it as WxH";

@@ -16,12 +16,12 @@
 #include <thread>
 
 #include "board/board.h"
-#include "board/commands.h"
 #include "board/printable.h"
 #include "board/sdkformat.h"
-#include "board/solver.h"
 #include "board/textpuzzle.h"
 #include "fileio/puzzlefile.h"
+#include "solve/commands.h"
+#include "solve/solver.h"
 
 namespace numquill {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "board/host.h"
 #include "display/selcell.h"
+#include "solve/host.h"
 
 namespace numquill {
 

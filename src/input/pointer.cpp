@@ -1,6 +1,6 @@
 #include "input/pointer.h"
 
-#include "board/solver.h"
+#include "solve/solver.h"
 
 namespace numquill {
 

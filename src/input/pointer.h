@@ -3,8 +3,8 @@
 #pragma once
 
 #include "board/board.h"
-#include "board/host.h"
 #include "display/selcell.h"
+#include "solve/host.h"
 
 namespace numquill {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "board/history.h"
-#include "board/solver.h"
 #include "input/pointer.h"
+#include "solve/solver.h"
 #include "test_util.h"
 
 namespace numquill {

@@ -11,10 +11,10 @@
 #include <QtTest>
 
 #include "app/mainwindow.h"
-#include "board/solver.h"
 #include "board/textpuzzle.h"
 #include "dialogs/searchprogress.h"
 #include "scripted_dialogs.h"
+#include "solve/solver.h"
 #include "test_util.h"
 
 namespace numquill {

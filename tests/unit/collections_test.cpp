@@ -2,7 +2,7 @@
 // solution it leaves must be a completion of the puzzle (checked here independently).
 #include <gtest/gtest.h>
 
-#include "board/solver.h"
+#include "solve/solver.h"
 #include "test_util.h"
 
 namespace numquill {

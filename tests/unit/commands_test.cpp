@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "board/commands.h"
-#include "board/solver.h"
+#include "solve/commands.h"
+#include "solve/solver.h"
 #include "test_util.h"
 
 namespace numquill {

@@ -6,12 +6,12 @@
 #include <random>
 #include <thread>
 
-#include "board/engine.h"
-#include "board/engine9.h"
-#include "board/satsearch.h"
-#include "board/solver.h"
 #include "board/textpuzzle.h"
 #include "literal.h"
+#include "solve/engine.h"
+#include "solve/engine9.h"
+#include "solve/satsearch.h"
+#include "solve/solver.h"
 #include "test_util.h"
 
 namespace numquill {
@@ -127,8 +127,8 @@ void ToCells(const Board& b, std::vector<std::uint8_t>& value, std::vector<std::
   for (int x = 1; x <= n; ++x)
     for (int y = 1; y <= n; ++y) {
       const TCell& c = b.Cells[x][y];
-      value[(x - 1) * n + y - 1] = c.Value;
-      cand[(x - 1) * n + y - 1] = c.Value ? 0 : c.Possible.Bits() & FullMask(n);
+      value[CellIndex(x, y, n)] = c.Value;
+      cand[CellIndex(x, y, n)] = c.Value ? 0 : c.Possible.Bits() & FullMask(n);
     }
 }
 
@@ -184,13 +184,12 @@ TEST_P(Differential, ProbingAndLearningChangeNoResult) {
     if (b.IsFull()) continue;
     const std::string label =
         std::to_string(s.w) + "x" + std::to_string(s.h) + " #" + std::to_string(i);
-    auto plain = std::make_unique<SearchEngine>(GetShape(s.w, s.h));
-    auto probing = std::make_unique<SearchEngine>(GetShape(s.w, s.h));
-    probing->ProbeFromStart(true);
-    auto learning = std::make_unique<SearchEngine>(GetShape(s.w, s.h));
-    learning->LearnFromStart(true);
-    auto ordered = std::make_unique<SearchEngine>(GetShape(s.w, s.h));
-    ordered->FindBy(SearchEngine::Roads::InOrder);
+    const numquill::Shape& shape = GetShape(s.w, s.h);
+    auto plain = std::make_unique<SearchEngine>(shape);
+    auto probing = std::make_unique<SearchEngine>(shape, EngineOptions{.probeFromStart = true});
+    auto learning = std::make_unique<SearchEngine>(shape, EngineOptions{.learnFromStart = true});
+    auto ordered = std::make_unique<SearchEngine>(
+        shape, EngineOptions{.roads = EngineOptions::Roads::InOrder});
     const bool loaded = plain->Load(b);
     ASSERT_EQ(probing->Load(b), loaded) << label;
     ASSERT_EQ(learning->Load(b), loaded) << label;
@@ -243,7 +242,7 @@ TEST_P(Differential, LearningSearchAgreesOnWhetherACompletionExists) {
     auto check = [&](const std::vector<std::uint8_t>& solution) {
       Board solved = b;
       for (int x = 1; x <= n; ++x)
-        for (int y = 1; y <= n; ++y) solved.Cells[x][y].Value = solution[(x - 1) * n + y - 1];
+        for (int y = 1; y <= n; ++y) solved.Cells[x][y].Value = solution[CellIndex(x, y, n)];
       ASSERT_TRUE(solved.IsFull() && !solved.HasRepeatedDigit()) << label;
       for (int x = 1; x <= n; ++x)
         for (int y = 1; y <= n; ++y) {
@@ -330,8 +329,8 @@ TEST(FindRoads, BothAloneAndTogetherAgree) {
     std::vector<std::uint8_t> first;
     SearchEngine engine(GetShape(5, 5));
     for (auto roads :
-         {SearchEngine::Roads::Both, SearchEngine::Roads::Walk, SearchEngine::Roads::InOrder}) {
-      engine.FindBy(roads);
+         {EngineOptions::Roads::Both, EngineOptions::Roads::Walk, EngineOptions::Roads::InOrder}) {
+      engine.SetOptions({.roads = roads});
       ASSERT_TRUE(engine.Load(b)) << label;
       ASSERT_EQ(engine.FindFirst(nullptr), 1) << label;
       if (first.empty()) first = engine.Solution();
@@ -372,8 +371,7 @@ TEST(FindRoads, CancelStopsBoth) {
   EXPECT_EQ(engine.FindFirst(&control), SearchCancelled);
   canceller.join();
   const Board easy = test::FromText(lines[791 - 1], 5, 5);
-  SearchEngine walk(GetShape(5, 5));
-  walk.FindBy(SearchEngine::Roads::Walk);
+  SearchEngine walk(GetShape(5, 5), {.roads = EngineOptions::Roads::Walk});
   ASSERT_TRUE(engine.Load(easy) && walk.Load(easy));
   ASSERT_EQ(engine.FindFirst(nullptr), 1);
   ASSERT_EQ(walk.FindFirst(nullptr), 1);
@@ -417,9 +415,8 @@ TEST(CountSide, SearchedThroughBoardsHaveNoCompletion) {
     const std::string label =
         "line " + std::to_string(line) + " without given " + std::to_string(given);
     std::vector<std::vector<int>> refuted;
-    SearchEngine engine(shape), learning(shape);
-    engine.LogRefuted(&refuted);
-    learning.LearnFromStart(true);
+    SearchEngine engine(shape, {.refutedLog = &refuted});
+    SearchEngine learning(shape, {.learnFromStart = true});
     ASSERT_TRUE(engine.Load(board) && learning.Load(board)) << label;
     const int count = engine.Count(1000, nullptr);
     EXPECT_GT(count, 1) << label;
@@ -428,7 +425,8 @@ TEST(CountSide, SearchedThroughBoardsHaveNoCompletion) {
     for (const auto& digits : refuted) {
       Board narrowed = board;
       for (const int v : digits)
-        narrowed.Cells[v / 32 / 25 + 1][v / 32 % 25 + 1].Value = static_cast<std::uint8_t>(v % 32);
+        narrowed.Cells[CellColumn(CellOf(v), 25)][CellRow(CellOf(v), 25)].Value =
+            static_cast<std::uint8_t>(DigitOf(v));
       narrowed.FindPossibilities();
       std::vector<std::uint8_t> value;
       std::vector<std::uint32_t> cand;

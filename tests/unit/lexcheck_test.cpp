@@ -2,8 +2,8 @@
 // finish: empty big boards and sparse public ones, checked by an independent search.
 #include <gtest/gtest.h>
 
-#include "board/solver.h"
 #include "lexcheck.h"
+#include "solve/solver.h"
 #include "test_util.h"
 
 namespace numquill {

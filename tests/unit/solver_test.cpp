@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/solver.h"
+#include "solve/solver.h"
 #include "test_util.h"
 
 namespace numquill {

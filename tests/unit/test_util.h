@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/host.h"
 #include "board/textpuzzle.h"
+#include "solve/host.h"
 
 namespace numquill::test {
 

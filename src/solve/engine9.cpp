@@ -1,4 +1,4 @@
-#include "board/engine9.h"
+#include "solve/engine9.h"
 
 #include <array>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "board/satsearch.h"
+#include "solve/satsearch.h"
 
 #include <algorithm>
 #include <bit>
@@ -28,8 +28,8 @@ bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
   const int cells = shape_.cells, n = shape_.n;
   // The arrays keep their size from one question to the next: setting up is then a fill, not a
   // round of allocations, which counts when questions take a millisecond.
-  if (vars_ != cells * 32) {
-    vars_ = cells * 32;
+  if (vars_ != CellDigit(cells, 0)) {
+    vars_ = CellDigit(cells, 0);
     litValue_.resize(2 * static_cast<std::size_t>(vars_));
     phase_.resize(vars_);
     level_.resize(vars_);
@@ -59,7 +59,7 @@ bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
     if (value[i] == 0 && cand[i] == 0) return false;
     const std::uint32_t open = value[i] == 0 ? cand[i] : 0;
     for (int d = 0; d < 32; ++d) {
-      const int v = i * 32 + d;
+      const int v = CellDigit(i, d);
       if (open >> d & 1) {
         litValue_[2 * v] = litValue_[2 * v + 1] = -1;
         HeapInsert(v);
@@ -76,7 +76,7 @@ bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
     if (value[i] != 0) continue;
     lits.clear();
     for (std::uint32_t m = cand[i]; m; m &= m - 1)
-      lits.push_back(2 * (i * 32 + std::countr_zero(m)));
+      lits.push_back(2 * CellDigit(i, std::countr_zero(m)));
     if (AddClause(lits) == -2) return false;
   }
   for (int u = 0; u < 3 * n; ++u) {
@@ -87,7 +87,8 @@ bool SatSearch::Build(const std::uint8_t* value, const std::uint32_t* cand) {
       if (placed >> d & 1) continue;
       lits.clear();
       for (int k = 0; k < n; ++k)
-        if (value[unit[k]] == 0 && (cand[unit[k]] >> d & 1)) lits.push_back(2 * (unit[k] * 32 + d));
+        if (value[unit[k]] == 0 && (cand[unit[k]] >> d & 1))
+          lits.push_back(2 * CellDigit(unit[k], d));
       if (AddClause(lits) == -2) return false;
     }
   }
@@ -128,7 +129,7 @@ bool SatSearch::Propagate() {
     const int p = trail_[qhead_++];
     if (!(p & 1)) {
       // A placement: no other digit in the cell, no same digit in a peer.
-      const int v = Var(p), cell = v >> 5, d = v & 31;
+      const int v = Var(p), cell = CellOf(v), d = DigitOf(v);
       auto rule_out = [&](int w) {
         if (litValue_[2 * w] == 1) {
           conflict_.assign({Neg(p), 2 * w + 1});
@@ -138,10 +139,10 @@ bool SatSearch::Propagate() {
         return true;
       };
       for (int e = 1; e <= shape_.n; ++e)
-        if (e != d && !rule_out(cell * 32 + e)) return false;
+        if (e != d && !rule_out(CellDigit(cell, e))) return false;
       const std::int16_t* peer = &shape_.peers[static_cast<std::size_t>(cell) * shape_.peerCount];
       for (int k = 0; k < shape_.peerCount; ++k)
-        if (!rule_out(peer[k] * 32 + d)) return false;
+        if (!rule_out(CellDigit(peer[k], d))) return false;
     }
     const int falseLit = Neg(p);
     std::vector<Watch>& ws = watches_[falseLit];
@@ -418,11 +419,11 @@ void SatSearch::ForSettled(const std::uint8_t* value, const std::uint32_t* cand,
   // The digits first: each settles its cell and peers at once, so the other digits of a cell
   // with a value need no literal of their own.
   for (int i = 0; i < shape_.cells; ++i)
-    if (value[i] != 0 && Value(2 * (i * 32 + value[i])) != 1) each(2 * (i * 32 + value[i]));
+    if (value[i] != 0 && Value(2 * CellDigit(i, value[i])) != 1) each(2 * CellDigit(i, value[i]));
   for (int i = 0; i < shape_.cells; ++i) {
     if (value[i] != 0) continue;
     for (int d = 1; d <= shape_.n; ++d)
-      if (!(cand[i] >> d & 1) && Value(2 * (i * 32 + d) + 1) != 1) each(2 * (i * 32 + d) + 1);
+      if (!(cand[i] >> d & 1) && Value(2 * CellDigit(i, d) + 1) != 1) each(2 * CellDigit(i, d) + 1);
   }
 }
 
@@ -452,7 +453,7 @@ void SatSearch::Exclude(const std::vector<std::uint8_t>& completion) {
   std::vector<int> digits;
   for (int i = 0; i < shape_.cells; ++i) {
     if (value_[i] == 0)
-      digits.push_back(i * 32 + completion[i]);
+      digits.push_back(CellDigit(i, completion[i]));
     else if (value_[i] != completion[i])
       return;
   }
@@ -475,14 +476,14 @@ int SatSearch::Settled(std::vector<std::uint8_t>& values) const {
   values.assign(shape_.cells, 0);
   for (int i = 0; i < shape_.cells; ++i) {
     for (int d = 1; d <= shape_.n && values[i] == 0; ++d)
-      if (litValue_[2 * (i * 32 + d)] == 1) values[i] = static_cast<std::uint8_t>(d);
+      if (litValue_[2 * CellDigit(i, d)] == 1) values[i] = static_cast<std::uint8_t>(d);
     if (values[i] == 0) return i;
   }
   return shape_.cells;
 }
 
 void SatSearch::Hint(const std::vector<std::uint8_t>& completion) {
-  for (int v = 0; v < vars_; ++v) phase_[v] = completion[v >> 5] == (v & 31);
+  for (int v = 0; v < vars_; ++v) phase_[v] = completion[CellOf(v)] == DigitOf(v);
 }
 
 int SatSearch::Run(long long conflicts, SearchControl* control,
@@ -552,7 +553,7 @@ int SatSearch::Run(long long conflicts, SearchControl* control,
   }
   solution = value_;
   for (int v = 0; v < vars_; ++v)
-    if (litValue_[2 * v] == 1) solution[v >> 5] = static_cast<std::uint8_t>(v & 31);
+    if (litValue_[2 * v] == 1) solution[CellOf(v)] = static_cast<std::uint8_t>(DigitOf(v));
   return 1;
 }
 

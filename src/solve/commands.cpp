@@ -1,8 +1,8 @@
-#include "board/commands.h"
+#include "solve/commands.h"
 
 #include <memory>
 
-#include "board/solver.h"
+#include "solve/solver.h"
 
 namespace numquill {
 

@@ -1,21 +1,14 @@
-// What the solving code needs from whoever shows the board: a repaint, message boxes, the
-// history hook and a way to stop a long search. The window and the command line implement it.
+// What a running search shares with the thread that watches it: cancel, progress, snapshots.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
 namespace numquill {
-
-enum class MsgType { Warning, Error, Information, Confirmation };
-enum class MsgButtons { Ok, YesNo };
-enum class MsgResult { Ok, Yes, No, Cancel };
 
 // What a search returns when it was cancelled.
 inline constexpr int SearchCancelled = -1;
@@ -48,30 +41,6 @@ struct SearchControl {
     }
     if (throttleMicros) std::this_thread::sleep_for(std::chrono::microseconds(throttleMicros));
     return true;
-  }
-};
-
-class SolveHost {
- public:
-  virtual ~SolveHost() = default;
-  virtual void Repaint() {}
-  virtual MsgResult MessageDlg(const std::string& text, MsgType type, MsgButtons buttons) = 0;
-  virtual void AddToUndo() {}
-  // The search of the trial-solver commands runs through this, so a window can run it off the
-  // user-interface thread, keep painting and offer a Cancel button. `what` says what runs. The
-  // search must not be given the board to read or write from elsewhere while it runs. The
-  // default runs it in place, without control.
-  virtual int RunSearch(const char* what, const std::function<int(SearchControl*)>& search) {
-    (void)what;
-    return search(nullptr);
-  }
-};
-
-// A host that shows nothing and answers No to every question.
-class SilentHost : public SolveHost {
- public:
-  MsgResult MessageDlg(const std::string&, MsgType, MsgButtons buttons) override {
-    return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok;
   }
 };
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "board/host.h"
+#include "solve/host.h"
 
 namespace numquill {
 

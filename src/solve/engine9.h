@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/host.h"
+#include "solve/searchcontrol.h"
 
 namespace numquill {
 

@@ -1,10 +1,10 @@
-#include "board/solver.h"
+#include "solve/solver.h"
 
 #include <bit>
 #include <memory>
 
-#include "board/engine.h"
-#include "board/engine9.h"
+#include "solve/engine.h"
+#include "solve/engine9.h"
 
 namespace numquill {
 
@@ -112,9 +112,7 @@ bool SolveSudoku(Board& board, bool SingleCell, SolveHost& host) {
 namespace {
 
 void TakeSolution(Board& board, const std::vector<std::uint8_t>& solution) {
-  const int n = board.GridSize;
-  for (int x = 1; x <= n; ++x)
-    for (int y = 1; y <= n; ++y) board.Cells[x][y].Value = solution[(x - 1) * n + (y - 1)];
+  SetValuesInCellOrder(board, solution);
   board.FindPossibilities();
 }
 

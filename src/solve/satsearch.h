@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/engine.h"
-#include "board/host.h"
+#include "solve/engine.h"
+#include "solve/searchcontrol.h"
 
 namespace numquill {
 
@@ -47,7 +47,7 @@ class SatSearch {
   // Rules out a completion (a whole board in cell order) from now on. What was learnt stays
   // true: it follows from the rules, and a clause more only narrows the question.
   void Exclude(const std::vector<std::uint8_t>& completion);
-  // Rules out every completion with all these digits (each cell * 32 + digit): where another
+  // Rules out every completion with all these digits (each CellDigit(cell, digit)): where another
   // search found none, or none but those excluded.
   void Refute(const std::vector<int>& digits);
   // Branches try the digits of `completion` first: a completion near a known one is then found
@@ -120,7 +120,7 @@ class SatSearch {
   bool unsat_ = false;
   std::vector<int> limit_;  // Limit's literals, each a decision level of its own
   long long conflicts_ = 0, restarts_ = 0, nextRestart_ = 0, reductions_ = 0, nextReduce_ = 0;
-  int vars_ = 0;  // variable cell * 32 + digit; those that are no candidate are false
+  int vars_ = 0;  // variable CellDigit(cell, digit); those that are no candidate are false
   std::vector<std::int8_t> litValue_;  // per literal, as Value() gives it
   std::vector<std::int8_t> phase_;
   std::vector<int> level_, reasonClause_, reasonLit_;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "board/host.h"
+#include "solve/host.h"
 
 namespace numquill {
 

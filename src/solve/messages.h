@@ -1,0 +1,11 @@
+// The kinds of message box the program shows, and their answers: the words the solve commands,
+// the window and the dialogs seam share.
+#pragma once
+
+namespace numquill {
+
+enum class MsgType { Warning, Error, Information, Confirmation };
+enum class MsgButtons { Ok, YesNo };
+enum class MsgResult { Ok, Yes, No, Cancel };
+
+}  // namespace numquill
