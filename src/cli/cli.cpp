@@ -304,6 +304,23 @@ class Run {
     return Finish();
   }
 
+  // Reads the puzzles line by line into board_ and calls `each(text, number)` for each one;
+  // returns the exit code of the first bad line or of `each` (which returns -1 to go on), else
+  // -1 at the end.
+  template <class Each>
+  int ForEachPuzzle(LineReader& lines, Each each) {
+    std::string line;
+    for (LineReader::Status s; (s = lines.Next(line)) != LineReader::End;) {
+      if (s == LineReader::TooLong) return LineTooLong(lines.Number());
+      const std::string_view text = PuzzleText(line);
+      if (text.empty()) continue;
+      if (const std::string fault = ParseTextPuzzle(text, a_.text, board_); !fault.empty())
+        return Bad(Where(lines.Number()) + fault);
+      if (const int code = each(text, lines.Number()); code >= 0) return code;
+    }
+    return -1;
+  }
+
   // A file or standard input that can be read again is checked whole first, so bad input prints
   // nothing; a pipe is answered as it comes and stops at its first bad line. With -o the one
   // puzzle is checked to be the only one before anything is written.
@@ -312,23 +329,19 @@ class Run {
     const Pos start = source.pubseekoff(0, std::ios::cur, std::ios::in);
     const bool rereadable = start != Pos(-1);
     LineReader lines(source);
-    std::string line, kept;
-    int keptNumber = 0;
     if (rereadable || a_.hasOutput) {
-      int puzzles = 0;
-      for (LineReader::Status s; (s = lines.Next(line)) != LineReader::End;) {
-        if (s == LineReader::TooLong) return LineTooLong(lines.Number());
-        const std::string_view text = PuzzleText(line);
-        if (text.empty()) continue;
-        if (const std::string fault = ParseTextPuzzle(text, a_.text, board_); !fault.empty())
-          return Bad(Where(lines.Number()) + fault);
+      int puzzles = 0, keptNumber = 0;
+      std::string kept;
+      const int code = ForEachPuzzle(lines, [&](std::string_view text, int number) {
         if (++puzzles > 1 && a_.hasOutput)
           return Bad("-o writes one puzzle, and the input holds more than one");
         if (!rereadable) {
           kept = text;
-          keptNumber = lines.Number();
+          keptNumber = number;
         }
-      }
+        return -1;
+      });
+      if (code >= 0) return code;
       if (a_.hasOutput && puzzles == 0)
         return Bad("-o writes one puzzle, and the input holds none");
       if (!rereadable) {
@@ -340,15 +353,10 @@ class Run {
         return Bad(NamedFault(a_.file, "could not be read a second time"));
       lines.Restart();
     }
-    for (LineReader::Status s; (s = lines.Next(line)) != LineReader::End;) {
-      if (s == LineReader::TooLong) return LineTooLong(lines.Number());
-      const std::string_view text = PuzzleText(line);
-      if (text.empty()) continue;
-      if (const std::string fault = ParseTextPuzzle(text, a_.text, board_); !fault.empty())
-        return Bad(Where(lines.Number()) + fault);
-      if (!Answer(Where(lines.Number()))) return OutputFailed();
-    }
-    return Finish();
+    const int code = ForEachPuzzle(lines, [&](std::string_view, int number) {
+      return Answer(Where(number)) ? -1 : OutputFailed();
+    });
+    return code >= 0 ? code : Finish();
   }
 
   int LineTooLong(int number) {
