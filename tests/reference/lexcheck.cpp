@@ -20,7 +20,7 @@ class Grid {
       }
   }
   int N() const { return n_; }
-  int Index(int x, int y) const { return (x - 1) * n_ + (y - 1); }
+  int Index(int x, int y) const { return numquill::CellIndex(x, y, n_); }
   int Value(int i) const { return value_[i]; }
 
   // Puts a digit in a cell (0 empties it), keeping the units' digits in step.

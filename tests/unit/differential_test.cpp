@@ -122,12 +122,11 @@ void Compare(const Board& start, long long budget, Tally& tally, const std::stri
 // A board as the learning search takes it: digit and candidates of every cell, in cell order.
 void ToCells(const Board& b, std::vector<std::uint8_t>& value, std::vector<std::uint32_t>& cand) {
   const int n = b.GridSize;
-  value.assign(static_cast<std::size_t>(n) * n, 0);
+  value = ValuesInCellOrder(b);
   cand.assign(value.size(), 0);
   for (int x = 1; x <= n; ++x)
     for (int y = 1; y <= n; ++y) {
       const TCell& c = b.Cells[x][y];
-      value[CellIndex(x, y, n)] = c.Value;
       cand[CellIndex(x, y, n)] = c.Value ? 0 : c.Possible.Bits() & FullMask(n);
     }
 }
