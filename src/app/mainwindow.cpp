@@ -8,7 +8,9 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <chrono>
+#include <cstdio>
 
 #include "app/boardview.h"
 #include "app/qtdialogs.h"
@@ -19,7 +21,9 @@
 #include "dialogs/quickstart.h"
 #include "fileio/puzzlefile.h"
 #include "input/qtkeys.h"
+#include "logic/reasoning.h"
 #include "solve/commands.h"
+#include "solve/solver.h"
 
 namespace numquill {
 
@@ -29,9 +33,25 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent), dialogs
     dialogs_ = ownDialogs_.get();
   }
   setWindowTitle(QStringLiteral("Numquill - Entering 0"));
+  // The board, and below it the panel that explains a step, hidden until one is shown.
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   view_ = new BoardView(this);
+  view_->setParent(central);
+  layout->addWidget(view_, 1);
+  panel_ = new QLabel(central);
+  panel_->setObjectName("StepPanel");
+  panel_->setWordWrap(true);
+  panel_->setContentsMargins(8, 4, 8, 4);
+  panel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Two lines at most, so the window grows and shrinks by exactly this much.
+  panel_->setFixedHeight(2 * panel_->fontMetrics().lineSpacing() + 8);
+  panel_->hide();
+  layout->addWidget(panel_);
   runner_ = std::make_unique<SearchRunner>(this, [this] { Repaint(); });
-  setCentralWidget(view_);
+  setCentralWidget(central);
   view_->setFocus();
   setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon(64))));
   CreateMenu();
@@ -184,6 +204,11 @@ void TForm1::CreateMenu() {
        &TForm1::Solveusingbruteforce1Click);
   item(solve, "Checkforuniquesolution1", "Check for unique solution", QKeySequence(Qt::Key_F5),
        &TForm1::Checkforuniquesolution1Click);
+  solve->addSeparator()->setObjectName("N3");
+  item(solve, "Explainnextstep1", "Explain next step", QKeySequence(Qt::Key_F6),
+       &TForm1::ExplainStepClick);
+  item(solve, "Applystep1", "Apply step", QKeySequence(Qt::Key_F7), &TForm1::ApplyStepClick);
+  item(solve, "Ratepuzzle1", "Rate puzzle", QKeySequence(Qt::Key_F8), &TForm1::RatePuzzleClick);
 
   QMenu* help = top("Help1", "&Help");
   item(help, "Quickstart1", "&Quick start", QKeySequence(Qt::Key_F1), &TForm1::Quickstart1Click);
@@ -246,7 +271,10 @@ void TForm1::PaintBuffer() {
   canvas_->SetScale(scale);
   buffer_.fill(ToQColor(clBtnFace, view_->palette()));
   const Board& shown = runner_->ShownBoard() ? *runner_->ShownBoard() : board_;
-  ::numquill::FormPaint(*canvas_, shown, geometry_, *selCell_, highlights_);
+  const std::optional<StepMarks> marks =
+      shownStep_ && !runner_->ShownBoard() ? std::optional(MarksOf(*shownStep_)) : std::nullopt;
+  ::numquill::FormPaint(*canvas_, shown, geometry_, *selCell_, highlights_,
+                        marks ? &*marks : nullptr);
 }
 
 void TForm1::Repaint() {
@@ -295,6 +323,11 @@ void TForm1::FormKeyUp(std::uint16_t key) {
 }
 
 void TForm1::KeyEvent(QKeyEvent* event, bool down) {
+  if (down && event->key() == Qt::Key_Escape && shownStep_) {
+    ShowStep(std::nullopt);
+    Repaint();
+    return;
+  }
   static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
   const TranslatedKey key =
       TranslateQtKey(event->key(), event->modifiers(), event->nativeScanCode(), x11);
@@ -308,6 +341,8 @@ void TForm1::KeyEvent(QKeyEvent* event, bool down) {
 // ---- history ---------------------------------------------------------------------------------
 
 void TForm1::AddToUndo() {
+  // Any edit of the board ends the step shown.
+  if (!applyingStep_) ShowStep(std::nullopt);
   history_.AddToUndo(SerializeBuffer(board_, {selCell_->FPosX, selCell_->FPosY}));
 }
 
@@ -322,6 +357,7 @@ void TForm1::Redo1Click() {
 }
 
 void TForm1::ShowSnapshot(const std::string& text) {
+  ShowStep(std::nullopt);
   const CursorPos pos = LoadFromBuffer(board_, text);
   selCell_->Move(pos.x, pos.y, board_.GridSize);
   board_.FindPossibilities();
@@ -489,6 +525,129 @@ void TForm1::Solveusingbruteforce1Click() {
 }
 void TForm1::Checkforuniquesolution1Click() {
   UniqueSolutionCommand(board_, *this);
+}
+
+// ---- reasoning -------------------------------------------------------------------------------
+
+bool TForm1::FindStep(Step& step) {
+  // Unique rectangles need to know the solution is unique: a count, run as a long search.
+  const Grid grid(board_);
+  if (FindFault(grid, step)) return true;
+  int solutions = 2;
+  if (grid.EmptyCells() > 0) {
+    auto copy = std::make_unique<Board>(board_);
+    const int result = RunSearch("Checking for a unique solution",
+                                 [&](SearchControl* c) { return SolveBruteForce(*copy, true, c); });
+    if (result == SearchCancelled) return false;
+    solutions = result;
+    if (solutions == 0) {
+      step = Step{};
+      step.technique = Technique::Fault;
+      step.text = "Fault: the puzzle has no solution as it stands.";
+      return true;
+    }
+  }
+  step = NextStep(grid, solutions == 1);
+  return true;
+}
+
+StepMarks TForm1::MarksOf(const Step& step) const {
+  const int n = board_.GridSize;
+  StepMarks marks;
+  auto mark = [n](const Candidate& c) {
+    return StepMarks::Mark{CellColumn(c.cell, n), CellRow(c.cell, n), c.digit};
+  };
+  for (const int cell : step.cells) marks.cells.emplace_back(CellColumn(cell, n), CellRow(cell, n));
+  for (const Candidate& c : step.pattern) marks.pattern.push_back(mark(c));
+  for (const Candidate& c : step.removals) marks.removals.push_back(mark(c));
+  for (const Candidate& c : step.placements) marks.placements.push_back(mark(c));
+  return marks;
+}
+
+QString TForm1::PanelText() const {
+  return panel_->isVisible() ? panel_->text() : QString();
+}
+
+void TForm1::ShowStep(std::optional<Step> step) {
+  const bool wasShown = panel_->isVisible();
+  shownStep_ = std::move(step);
+  if (shownStep_) {
+    panel_->setText(QString::fromStdString(shownStep_->text));
+    if (!wasShown) {
+      // The window grows by the panel, so the board keeps its size.
+      panel_->show();
+      resize(width(), height() + panel_->height());
+    }
+  } else if (wasShown) {
+    const int shrink = panel_->height();
+    panel_->hide();
+    resize(width(), height() - shrink);
+  }
+}
+
+void TForm1::ExplainStepClick() {
+  Step step;
+  if (!FindStep(step)) return;
+  ShowStep(step);
+  Repaint();
+}
+
+void TForm1::ApplyStepClick() {
+  Step step;
+  if (shownStep_) {
+    step = *shownStep_;
+  } else if (!FindStep(step)) {
+    return;
+  }
+  ShowStep(std::nullopt);
+  if (!step.Changes()) {
+    // Nothing to apply: say why in the panel.
+    ShowStep(step);
+    Repaint();
+    return;
+  }
+  // As the user would: digits through entry, removals as impossible marks; one undo record.
+  const int n = board_.GridSize;
+  const std::uint8_t digit = board_.CurrentDigit;
+  for (const Candidate& r : step.removals) {
+    TCell& cell = board_.Cells[CellColumn(r.cell, n)][CellRow(r.cell, n)];
+    if (!cell.Impossible[r.digit]) cell.Impossible.Set(r.digit, true);
+  }
+  for (const Candidate& p : step.placements) {
+    board_.FindPossibilities();
+    board_.CurrentDigit = static_cast<std::uint8_t>(p.digit);
+    board_.EnterDigit(CellColumn(p.cell, n), CellRow(p.cell, n));
+  }
+  board_.CurrentDigit = digit;
+  board_.FindPossibilities();
+  AddToUndo();
+  Repaint();
+  Check(board_, true, *this);
+}
+
+void TForm1::RatePuzzleClick() {
+  Rating rating;
+  auto copy = std::make_unique<Board>(board_);
+  RunSearch("Rating the puzzle", [&](SearchControl* c) {
+    rating = RatePuzzle(*copy, c);
+    return rating.cancelled ? SearchCancelled : 0;
+  });
+  if (rating.cancelled) return;
+  if (rating.fault) {
+    dialogs_->MessageDlg(rating.faultText, MsgType::Warning, MsgButtons::Ok);
+    return;
+  }
+  char score[16];
+  std::snprintf(score, sizeof score, "%.1f", rating.score);
+  std::string text = "Level: " + std::string(LevelName(rating.level)) + "\nScore: " + score +
+                     "\nHardest technique: " + TechniqueName(rating.hardest) + "\n";
+  if (!rating.solved) text += "Logic alone does not finish it: it needs trial.\n";
+  text += "\nTechniques used:";
+  for (int t = 0; t < static_cast<int>(rating.used.size()); ++t)
+    if (rating.used[t] > 0)
+      text += "\n  " + std::string(TechniqueName(static_cast<Technique>(t))) + ": " +
+              std::to_string(rating.used[t]);
+  dialogs_->MessageDlg(text, MsgType::Information, MsgButtons::Ok);
 }
 
 }  // namespace numquill

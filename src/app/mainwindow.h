@@ -4,10 +4,12 @@
 
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/dialogs.h"
@@ -20,6 +22,7 @@
 #include "display/selcell.h"
 #include "input/keyboard.h"
 #include "input/pointer.h"
+#include "logic/step.h"
 #include "solve/host.h"
 
 namespace numquill {
@@ -105,6 +108,16 @@ class TForm1 : public QMainWindow, public SolveHost {
   // The board as one line of text (as numquill-cli reads it), and back as a new puzzle.
   void CopyPuzzleClick();
   void PastePuzzleClick();
+  // The next logical step shown in the panel below the board and on the board; applied as the
+  // user would make it; the puzzle's difficulty.
+  void ExplainStepClick();
+  void ApplyStepClick();
+  void RatePuzzleClick();
+
+ public:
+  // The step shown, if any, and the panel's text.
+  const Step* ShownStep() const { return shownStep_ ? &*shownStep_ : nullptr; }
+  QString PanelText() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -146,6 +159,14 @@ class TForm1 : public QMainWindow, public SolveHost {
   BoardView* view_;
   QImage buffer_;
   std::unique_ptr<Canvas> canvas_;
+
+  // Finds the next step (the solution count runs as a long search); false when cancelled.
+  bool FindStep(Step& step);
+  void ShowStep(std::optional<Step> step);
+  StepMarks MarksOf(const Step& step) const;
+  std::optional<Step> shownStep_;
+  bool applyingStep_ = false;
+  QLabel* panel_ = nullptr;
 
   QAction* Enablekeyboard1 = nullptr;
   // Until a keypad key tells otherwise.

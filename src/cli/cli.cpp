@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -20,6 +21,7 @@
 #include "board/sdkformat.h"
 #include "board/textpuzzle.h"
 #include "fileio/puzzlefile.h"
+#include "logic/reasoning.h"
 #include "solve/commands.h"
 #include "solve/solver.h"
 
@@ -42,6 +44,9 @@ constexpr const char* Usage =
     "  solve     solve by trial (Solve > Solve (Brute force))\n"
     "  count     print none, unique or multiple (Solve > Check for unique solution)\n"
     "  convert   print a puzzle file as text; with -o, write text as a puzzle file\n"
+    "  explain   one line per logical step until solved or stuck, then the board:\n"
+    "            technique | placements (r4c6=7) | removals (r1c2-5) | sentence\n"
+    "  rate      print level, score and hardest technique (easy ... extreme)\n"
     "\n"
     "Options:\n"
     "  --box WxH    box shape: W columns and H rows per box (inferred for 4x4, 9x9, 16x16, 25x25)\n"
@@ -188,7 +193,8 @@ int ParseArguments(const std::vector<std::string>& args, Arguments& a, std::ostr
       return ExitBadInput;
     }
   }
-  static const char* const commands[] = {"show", "hint", "complete", "solve", "count", "convert"};
+  static const char* const commands[] = {"show",  "hint",    "complete", "solve",
+                                         "count", "convert", "explain",  "rate"};
   bool known = false;
   for (const char* c : commands) known |= a.command == c;
   if (!known || a.file.empty()) {
@@ -377,6 +383,10 @@ class Run {
       CompletePuzzleCommand(board_, host_);
     } else if (command == "solve") {
       BruteForceCommand(board_, host_);
+    } else if (command == "explain") {
+      Explain();
+    } else if (command == "rate") {
+      Rate();
     } else if (command == "count") {
       Uniqueness u = UniqueSolutionCommand(board_, host_);
       if (u == Uniqueness::Full)
@@ -388,11 +398,62 @@ class Run {
       out_ << "timeout\n";
     } else if (command == "count") {
       out_ << result << '\n';
+    } else if (command == "rate") {
+      out_ << rated_ << '\n';
     } else {
       out_ << FormatTextPuzzle(board_) << '\n';
     }
     if (a_.hasOutput && !host_.TimedOut()) saveError_ = SavePuzzleFile(a_.output, board_);
     return static_cast<bool>(out_);
+  }
+
+  // The steps, one line each, and the board after them on board_.
+  void Explain() {
+    int solutions = 0;
+    auto copy = std::make_unique<Board>(board_);
+    const int result = host_.RunSearch("Checking for a unique solution", [&](SearchControl* c) {
+      return solutions = SolveBruteForce(*copy, true, c);
+    });
+    if (result == SearchCancelled) return;
+    Grid g(board_);
+    Step step;
+    if (!FindFault(g, step) && solutions == 0 && g.EmptyCells() > 0) {
+      step.technique = Technique::Fault;
+      step.text = "Fault: the puzzle has no solution as it stands.";
+    }
+    for (;;) {
+      if (step.technique != Technique::Fault) step = NextStep(g, solutions == 1);
+      if (step.technique == Technique::Solved) break;
+      auto list = [&](const std::vector<Candidate>& cands, char sign) {
+        std::string text;
+        for (const Candidate& c : cands) {
+          if (!text.empty()) text += ',';
+          text += g.CellName(c.cell) + sign + g.DigitName(c.digit);
+        }
+        return text;
+      };
+      out_ << TechniqueName(step.technique) << " | " << list(step.placements, '=') << " | "
+           << list(step.removals, '-') << " | " << step.text << '\n';
+      if (!step.Changes()) break;
+      ApplyStep(g, step);
+    }
+    for (int cell = 0; cell < g.cells(); ++cell)
+      board_.Cells[CellColumn(cell, g.n())][CellRow(cell, g.n())].Value =
+          static_cast<std::uint8_t>(g.value(cell));
+    board_.FindPossibilities();
+  }
+
+  void Rate() {
+    Rating rating;
+    host_.RunSearch("Rating", [&](SearchControl* c) {
+      rating = RatePuzzle(board_, c);
+      return rating.cancelled ? SearchCancelled : 0;
+    });
+    char score[16];
+    std::snprintf(score, sizeof score, "%.1f", rating.score);
+    rated_ = rating.fault ? std::string("fault 0.0 Fault")
+                          : std::string(LevelName(rating.level)) + ' ' + score + ' ' +
+                                TechniqueName(rating.hardest);
   }
 
   int OutputFailed() {
@@ -418,6 +479,7 @@ class Run {
   Board board_;
   bool timedOut_ = false;
   std::string saveError_;
+  std::string rated_;
 };
 
 }  // namespace

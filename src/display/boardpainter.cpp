@@ -55,12 +55,42 @@ void DrawGrid(Canvas& canvas, int left, int top, int cellWidth, int boxWidth, in
 }
 
 void FormPaint(Canvas& canvas, const Board& board, const BoardGeometry& geometry,
-               const TSelCell& cursor, const Highlights& highlights) {
+               const TSelCell& cursor, const Highlights& highlights, const StepMarks* marks) {
   DrawGrid(canvas, geometry.OffsetX, geometry.OffsetY, geometry.CellWidth, board.BoxWidth,
            board.BoxHeight);
   cursor.Show(canvas, geometry);
+  const int cw = geometry.CellWidth;
+  auto left = [&](int x) { return geometry.OffsetX + (x - 1) * cw + 1; };
+  auto top = [&](int y) { return geometry.OffsetY + (y - 1) * cw + 1; };
+  if (marks) {
+    const TColor brush = canvas.BrushColor();
+    for (const auto& [x, y] : marks->cells)
+      HighlightFill(canvas, left(x), top(y), cw, StepCellColor);
+    canvas.SetBrushColor(brush);
+  }
   DrawValues(canvas, board, geometry, highlights);
   DrawPossibilities(canvas, board, geometry, highlights);
+  if (!marks) return;
+  // The marked candidates drawn again in their colours over the black ones.
+  auto redraw = [&](const std::vector<StepMarks::Mark>& list, TColor color, bool strike) {
+    canvas.SetFontColor(color);
+    const int k = std::max(board.BoxWidth, board.BoxHeight), p = cw / k;
+    for (const StepMarks::Mark& m : list) {
+      DrawNumber(canvas, board, cw, left(m.x), top(m.y), m.digit);
+      if (!strike) continue;
+      const int bx = left(m.x) + p * ((m.digit - 1) % k) + 2,
+                by = top(m.y) + p * ((m.digit - 1) / k);
+      const TColor pen = canvas.PenColor();
+      canvas.SetPenColor(color);
+      canvas.MoveTo(bx, by + p);
+      canvas.LineTo(bx + p, by);
+      canvas.SetPenColor(pen);
+    }
+  };
+  redraw(marks->pattern, StepPatternColor, false);
+  redraw(marks->removals, StepRemovalColor, true);
+  redraw(marks->placements, StepPlacementColor, false);
+  canvas.SetFontColor(clWindowText);
 }
 
 void DrawValues(Canvas& canvas, const Board& board, const BoardGeometry& geometry,

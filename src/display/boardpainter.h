@@ -2,6 +2,9 @@
 // locked), candidate marks, and the two highlights filled from each cell's centre.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "board/board.h"
 #include "display/canvas.h"
 #include "display/selcell.h"
@@ -13,6 +16,20 @@ struct Highlights {
   TColor PossibilityHighlightColor = clWhite;
 };
 
+// A step shown on the board: its pattern's cells tinted, its candidates in blue, what it removes
+// in red and struck through, what it places in green. Columns and rows from 1.
+struct StepMarks {
+  struct Mark {
+    int x = 0, y = 0, digit = 0;
+  };
+  std::vector<std::pair<int, int>> cells;
+  std::vector<Mark> pattern, removals, placements;
+};
+inline constexpr TColor StepCellColor = 0x00B0FFFF;       // light yellow
+inline constexpr TColor StepPatternColor = 0x00D05000;    // blue
+inline constexpr TColor StepRemovalColor = 0x000000E0;    // red
+inline constexpr TColor StepPlacementColor = 0x00008C00;  // green
+
 // Cell side for a client area: (smaller side - 16) div N.
 int CellWidthFor(int clientWidth, int clientHeight, int gridSize);
 
@@ -23,8 +40,10 @@ void FormResize(BoardGeometry& geometry, TSelCell* cursor, int clientWidth, int 
 // The frame (filled with the window colour) and the cell lines, 2 pixels wide between boxes.
 // The brush is left as it was.
 void DrawGrid(Canvas& canvas, int left, int top, int cellWidth, int boxWidth, int boxHeight);
+// With `marks`, a step is drawn over the board; without, the board alone.
 void FormPaint(Canvas& canvas, const Board& board, const BoardGeometry& geometry,
-               const TSelCell& cursor, const Highlights& highlights);
+               const TSelCell& cursor, const Highlights& highlights,
+               const StepMarks* marks = nullptr);
 void DrawValues(Canvas& canvas, const Board& board, const BoardGeometry& geometry,
                 const Highlights& highlights);
 void DrawPossibilities(Canvas& canvas, const Board& board, const BoardGeometry& geometry,

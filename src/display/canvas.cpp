@@ -133,7 +133,7 @@ const Canvas::Glyph& Canvas::GlyphFor(QChar c, int height) {
 }
 
 void Canvas::TextOut(int x, int y, const QString& text) {
-  const QRgb ink = Rgb(clWindowText);
+  const QRgb ink = Rgb(fontColor_);
   // Layout in logical pixels; the characters themselves from a font scale times as high.
   if (!brushClear_) Fill(x, y, TextWidth(text), CurrentFont().height, Rgb(brushColor_));
   const int deviceHeight = fontHeight_ * scale_, dx = x * scale_, dy = y * scale_;

@@ -45,6 +45,9 @@ class Canvas {
   int FontHeight() const { return fontHeight_; }
   void SetFontBold(bool bold) { fontBold_ = bold; }
   bool FontBold() const { return fontBold_; }
+  // The ink of text; the window's text colour unless set.
+  void SetFontColor(TColor color) { fontColor_ = color; }
+  TColor FontColor() const { return fontColor_; }
 
   // Outline in the pen on columns x1 and x2 - 1 and rows y1 and y2 - 1, inside in the brush.
   void Rectangle(int x1, int y1, int x2, int y2);
@@ -96,6 +99,7 @@ class Canvas {
   TColor brushColor_ = clWhite;
   bool brushClear_ = false;
   int fontHeight_ = 20;
+  TColor fontColor_ = clWindowText;
   bool fontBold_ = false;
   int posX_ = 0, posY_ = 0;
   int scale_ = 1;

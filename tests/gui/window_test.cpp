@@ -170,6 +170,10 @@ class WindowTest : public QObject {
         "  &Complete puzzle [F3]\n"
         "  Solve (Brute force) [F4]\n"
         "  Check for unique solution [F5]\n"
+        "  -\n"
+        "  Explain next step [F6]\n"
+        "  Apply step [F7]\n"
+        "  Rate puzzle [F8]\n"
         "&Help\n"
         "  &Quick start [F1]\n"
         "  &About...\n";
@@ -339,6 +343,66 @@ class WindowTest : public QObject {
       QCOMPARE(SerializeBuffer(form->board(), {1, 1}), before);
       QCOMPARE(form->image(), shownBefore);  // the search's board is not left on the screen
     }
+  }
+
+  void explainShowsTheStepAndApplyMakesIt() {
+    Load(kPuzzle);
+    form->AddToUndo();
+    const QSize viewSize = form->view()->size();
+    const QImage before = form->image();
+    const BoardGeometry& g = form->geometry();
+    // Inside r9c7, left of its candidates: the pattern's tint shows there.
+    const QPoint inCell(g.OffsetX + 6 * g.CellWidth + 2,
+                        g.OffsetY + 8 * g.CellWidth + g.CellWidth / 2);
+    QCOMPARE(PixelAt(inCell), clWhite);
+    Trigger("Explainnextstep1");
+    QCOMPARE(form->PanelText(), QString("Hidden single: in box 9, 1 fits only r9c7."));
+    QVERIFY(form->ShownStep());
+    QCOMPARE(form->view()->size(), viewSize);  // the window grew by the panel, not the board
+    QCOMPARE(PixelAt(inCell), StepCellColor);
+    QVERIFY(dialogs->shown.empty());
+
+    // Apply: the digit goes in as if typed, one undo record, panel and marks gone.
+    const size_t recorded = form->history().UndoList.size();
+    Trigger("Applystep1");
+    QCOMPARE(form->board().Cells[7][9].Value, 1);
+    QVERIFY(!form->board().Cells[7][9].Locked);
+    QCOMPARE(form->history().UndoList.size(), recorded + 1);
+    QVERIFY(!form->ShownStep());
+    QCOMPARE(form->PanelText(), QString());
+    QCOMPARE(form->view()->size(), viewSize);
+    Trigger("Undo1");
+    QCOMPARE(form->image(), before);  // everything as it was, to the pixel
+
+    // Esc, and any edit, take the step away.
+    Trigger("Explainnextstep1");
+    QVERIFY(form->ShownStep());
+    Key(Qt::Key_Escape);
+    QVERIFY(!form->ShownStep());
+    QCOMPARE(form->image(), before);
+    Trigger("Explainnextstep1");
+    Trigger("Lockall1");
+    QVERIFY(!form->ShownStep());
+
+    // Apply with nothing shown finds the step itself.
+    const size_t beforeApply = form->history().UndoList.size();
+    Trigger("Applystep1");
+    QCOMPARE(form->history().UndoList.size(), beforeApply + 1);
+  }
+
+  void explainNamesAFaultAndRateReportsTheLevel() {
+    Load("11" + std::string(79, '.'));
+    Trigger("Explainnextstep1");
+    QCOMPARE(form->PanelText(), QString("Fault: 1 appears twice in row 1 (r1c1 and r1c2)."));
+    Load(kPuzzle);
+    Trigger("Ratepuzzle1");
+    QCOMPARE(dialogs->shown.size(), size_t{1});
+    QCOMPARE(dialogs->shown[0].kind, std::string("information"));
+    QVERIFY2(dialogs->shown[0].text.starts_with("Level: easy\nScore: 2.3\n") ||
+                 dialogs->shown[0].text.starts_with("Level: easy\nScore: 1."),
+             dialogs->shown[0].text.c_str());
+    QVERIFY(dialogs->shown[0].text.find("Hidden single: ") != std::string::npos);
+    QCOMPARE(form->board().Cells[3][1].Value, 0);  // rating leaves the board as it was
   }
 
   void closingDuringASearchCancelsItAndCloses() {

@@ -1,0 +1,68 @@
+#include "logic/grid.h"
+
+namespace numquill {
+
+Grid::Grid(const Board& board)
+    : shape_(&GetShape(board.BoxWidth, board.BoxHeight)),
+      symbols_(board.CharSet),
+      value_(shape_->cells),
+      cand_(shape_->cells) {
+  const int size = board.GridSize;
+  const std::uint32_t full = FullMask(size);
+  for (int x = 1; x <= size; ++x)
+    for (int y = 1; y <= size; ++y) {
+      const int cell = CellIndex(x, y, size);
+      const TCell& c = board.Cells[x][y];
+      value_[cell] = c.Value;
+      cand_[cell] = c.Value ? 0 : c.Possible.Bits() & full;
+      empty_ += c.Value == 0;
+    }
+}
+
+std::uint32_t Grid::Places(int unit, int digit) const {
+  std::uint32_t places = 0;
+  const std::int16_t* at = &shape_->units[static_cast<std::size_t>(unit) * n()];
+  for (int k = 0; k < n(); ++k) places |= (cand_[at[k]] >> digit & 1u) << k;
+  return places;
+}
+
+bool Grid::Sees(int a, int b) const {
+  if (a == b) return false;
+  for (int k = 0; k < 3; ++k)
+    if (shape_->unitOf[a * 3 + k] == shape_->unitOf[b * 3 + k]) return true;
+  return false;
+}
+
+std::string Grid::CellName(int cell) const {
+  return "r" + std::to_string(CellRow(cell, n())) + "c" + std::to_string(CellColumn(cell, n()));
+}
+
+std::string Grid::UnitName(int unit) const {
+  static const char* const kinds[] = {"column ", "row ", "box "};
+  return kinds[unit / n()] + std::to_string(unit % n() + 1);
+}
+
+std::string Grid::DigitName(int digit) const {
+  return digit >= 1 && digit <= static_cast<int>(symbols_.size())
+             ? std::string(1, symbols_[digit - 1])
+             : std::to_string(digit);
+}
+
+std::string Grid::CellList(const std::vector<int>& cells) const {
+  std::string text;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (k > 0) text += k + 1 == cells.size() ? " and " : ", ";
+    text += CellName(cells[k]);
+  }
+  return text;
+}
+
+void Grid::Place(int cell, int digit) {
+  if (value_[cell] == 0) --empty_;
+  value_[cell] = static_cast<std::uint8_t>(digit);
+  cand_[cell] = 0;
+  const std::int16_t* peer = &shape_->peers[static_cast<std::size_t>(cell) * shape_->peerCount];
+  for (int k = 0; k < shape_->peerCount; ++k) cand_[peer[k]] &= ~DigitBit(digit);
+}
+
+}  // namespace numquill

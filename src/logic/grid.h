@@ -1,0 +1,59 @@
+// The board as the reasoning sees it: digits and candidates of every cell in cell order, with
+// the names players use for cells, units and digits, and the two moves a step makes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "solve/shape.h"
+
+namespace numquill {
+
+class Grid {
+ public:
+  // The board's digits, and its candidates as the window shows them (the user's impossible
+  // marks taken out); `symbols` name the digits.
+  explicit Grid(const Board& board);
+
+  const Shape& shape() const { return *shape_; }
+  int n() const { return shape_->n; }
+  int cells() const { return shape_->cells; }
+  int value(int cell) const { return value_[cell]; }
+  // Candidates of an empty cell (0 for a filled one).
+  std::uint32_t cand(int cell) const { return cand_[cell]; }
+  bool Has(int cell, int digit) const { return cand_[cell] >> digit & 1; }
+  int EmptyCells() const { return empty_; }
+
+  // Units: 0..N-1 the columns, N..2N-1 the rows, 2N..3N-1 the boxes (left to right, top to
+  // bottom). A unit's cells in order, and its unit of each kind for a cell.
+  int UnitCell(int unit, int position) const { return shape_->units[unit * n() + position]; }
+  int ColumnOf(int cell) const { return shape_->unitOf[cell * 3]; }
+  int RowOf(int cell) const { return shape_->unitOf[cell * 3 + 1]; }
+  int BoxOf(int cell) const { return shape_->unitOf[cell * 3 + 2]; }
+  // The positions in `unit` where `digit` is a candidate, bit k for the unit's k-th cell.
+  std::uint32_t Places(int unit, int digit) const;
+  // Two different cells that share a row, column or box.
+  bool Sees(int a, int b) const;
+
+  // "r4c6", "row 4", "column 6", "box 5", and the digit's symbol.
+  std::string CellName(int cell) const;
+  std::string UnitName(int unit) const;
+  std::string DigitName(int digit) const;
+  // "r1c2, r1c5 and r3c2"
+  std::string CellList(const std::vector<int>& cells) const;
+
+  // Writes the digit into the cell and takes it from the candidates of the cell's peers.
+  void Place(int cell, int digit);
+  void Remove(int cell, int digit) { cand_[cell] &= ~DigitBit(digit); }
+
+ private:
+  const Shape* shape_;
+  std::string symbols_;
+  std::vector<std::uint8_t> value_;
+  std::vector<std::uint32_t> cand_;
+  int empty_ = 0;
+};
+
+}  // namespace numquill

@@ -1,0 +1,190 @@
+#include "logic/reasoning.h"
+
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <memory>
+
+#include "logic/techniques.h"
+#include "solve/solver.h"
+
+namespace numquill {
+
+namespace {
+
+struct Finder {
+  std::function<bool(const Grid&, Step&)> find;
+  bool needsUnique = false;
+};
+
+// Simplest first, by the players' scale.
+const std::vector<Finder>& Finders() {
+  static const std::vector<Finder> finders = {
+      {FindFullHouse},
+      {FindHiddenSingle},
+      {FindNakedSingle},
+      {FindPointing},
+      {FindClaiming},
+      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 2, s); }},
+      {[](const Grid& g, Step& s) { return FindFish(g, 2, s); }},
+      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 2, s); }},
+      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 3, s); }},
+      {[](const Grid& g, Step& s) { return FindFish(g, 3, s); }},
+      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 3, s); }},
+      {FindSkyscraper},
+      {FindTwoStringKite},
+      {FindXYWing},
+      {FindXYZWing},
+      {FindWWing},
+      {FindUniqueRectangle, true},
+      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 4, s); }},
+      {[](const Grid& g, Step& s) { return FindFish(g, 4, s); }},
+      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 4, s); }},
+      {FindSimpleColouring},
+      {FindXYChain},
+      {FindAlternatingChain},
+      {FindForcingChain},
+  };
+  return finders;
+}
+
+Step Named(Technique technique, std::string text) {
+  Step step;
+  step.technique = technique;
+  step.text = std::move(text);
+  step.difficulty = BaseDifficulty(technique);
+  return step;
+}
+
+}  // namespace
+
+bool FindFault(const Grid& g, Step& step) {
+  const int n = g.n();
+  for (int unit = 0; unit < 3 * n; ++unit) {
+    for (int a = 0; a < n; ++a) {
+      const int ca = g.UnitCell(unit, a);
+      if (g.value(ca) == 0) continue;
+      for (int b = a + 1; b < n; ++b) {
+        const int cb = g.UnitCell(unit, b);
+        if (g.value(cb) != g.value(ca)) continue;
+        step = Named(Technique::Fault, "Fault: " + g.DigitName(g.value(ca)) + " appears twice in " +
+                                           g.UnitName(unit) + " (" + g.CellList({ca, cb}) + ").");
+        step.cells = {ca, cb};
+        return true;
+      }
+    }
+  }
+  for (int cell = 0; cell < g.cells(); ++cell) {
+    if (g.value(cell) != 0 || g.cand(cell) != 0) continue;
+    step = Named(Technique::Fault, "Fault: " + g.CellName(cell) + " has no candidate left.");
+    step.cells = {cell};
+    return true;
+  }
+  for (int unit = 0; unit < 3 * n; ++unit) {
+    std::uint32_t placed = 0;
+    for (int k = 0; k < n; ++k) placed |= DigitBit(g.value(g.UnitCell(unit, k)));
+    for (int d = 1; d <= n; ++d) {
+      if ((placed & DigitBit(d)) || g.Places(unit, d) != 0) continue;
+      step = Named(Technique::Fault,
+                   "Fault: " + g.DigitName(d) + " has no place left in " + g.UnitName(unit) + ".");
+      for (int k = 0; k < n; ++k)
+        if (g.value(g.UnitCell(unit, k)) == 0) step.cells.push_back(g.UnitCell(unit, k));
+      return true;
+    }
+  }
+  return false;
+}
+
+Step NextStep(const Grid& g, bool unique) {
+  Step step;
+  if (FindFault(g, step)) return step;
+  if (g.EmptyCells() == 0) return Named(Technique::Solved, "The puzzle is solved.");
+  for (const Finder& finder : Finders()) {
+    if (finder.needsUnique && !unique) continue;
+    step = Step{};
+    if (finder.find(g, step)) return step;
+  }
+  return Named(Technique::Stuck,
+               "No logical step applies here; Solve (Brute force) can still finish the puzzle.");
+}
+
+Step NextStep(const Board& board) {
+  const Grid g(board);
+  Step step;
+  if (FindFault(g, step)) return step;
+  if (g.EmptyCells() == 0) return Named(Technique::Solved, "The puzzle is solved.");
+  auto copy = std::make_unique<Board>(board);
+  const int solutions = SolveBruteForce(*copy, true);
+  if (solutions == 0)
+    return Named(Technique::Fault, "Fault: the puzzle has no solution as it stands.");
+  return NextStep(g, solutions == 1);
+}
+
+void ApplyStep(Grid& g, const Step& step) {
+  for (const Candidate& p : step.placements) g.Place(p.cell, p.digit);
+  for (const Candidate& r : step.removals) g.Remove(r.cell, r.digit);
+}
+
+const char* LevelName(Level level) {
+  static const char* const names[] = {"easy", "medium", "hard", "expert", "extreme"};
+  return names[static_cast<int>(level)];
+}
+
+Level LevelOf(double score) {
+  if (score <= 2.3) return Level::Easy;
+  if (score <= 3.4) return Level::Medium;
+  if (score <= 4.5) return Level::Hard;
+  if (score < 8.0) return Level::Expert;
+  return Level::Extreme;
+}
+
+Rating RatePuzzle(const Board& board, SearchControl* control) {
+  Rating rating;
+  Grid g(board);
+  Step step;
+  if (FindFault(g, step)) {
+    rating.fault = true;
+    rating.hardest = Technique::Fault;
+    rating.faultText = step.text;
+    return rating;
+  }
+  auto copy = std::make_unique<Board>(board);
+  const int solutions = SolveBruteForce(*copy, true, control);
+  if (solutions == SearchCancelled) {
+    rating.cancelled = true;
+    return rating;
+  }
+  if (solutions == 0 && g.EmptyCells() > 0) {
+    rating.fault = true;
+    rating.hardest = Technique::Fault;
+    rating.faultText = "Fault: the puzzle has no solution as it stands.";
+    return rating;
+  }
+  for (;;) {
+    if (control && control->cancel.load(std::memory_order_relaxed)) {
+      rating.cancelled = true;
+      return rating;
+    }
+    step = NextStep(g, solutions == 1);
+    if (step.technique == Technique::Solved) {
+      rating.solved = true;
+      break;
+    }
+    if (step.technique == Technique::Fault) {  // only a wrong step could bring one
+      rating.fault = true;
+      rating.faultText = step.text;
+      break;
+    }
+    ++rating.used[static_cast<int>(step.technique)];
+    if (step.difficulty > rating.score) {
+      rating.score = step.difficulty;
+      rating.hardest = step.technique;
+    }
+    if (step.technique == Technique::Stuck) break;
+    ApplyStep(g, step);
+  }
+  rating.level = LevelOf(rating.score);
+  return rating;
+}
+
+}  // namespace numquill
