@@ -37,7 +37,7 @@ bool TryRectangle(const Grid& g, const int corner[4], Step& step) {
       } else if (exact == 2) {
         // Type 2: the two others hold one more digit, the same: one of them is that digit.
         const std::uint32_t more0 = g.cand(extra[0]) & ~pair, more1 = g.cand(extra[1]) & ~pair;
-        if (more0 != more1 || std::popcount(more0) != 1 || !g.Sees(extra[0], extra[1])) continue;
+        if (more0 != more1 || CountDigits(more0) != 1 || !g.Sees(extra[0], extra[1])) continue;
         const int d = std::countr_zero(more0);
         std::vector<int> seeing;
         for (int c = 0; c < g.cells(); ++c)
@@ -81,12 +81,12 @@ class Links {
   void Strong(int x, Each each) const {
     const int cell = CellOf(x), d = DigitOf(x);
     const std::uint32_t c = g_.cand(cell);
-    if (std::popcount(c) == 2) each(CellDigit(cell, std::countr_zero(c & ~DigitBit(d))));
+    if (CountDigits(c) == 2) each(CellDigit(cell, std::countr_zero(c & ~DigitBit(d))));
     if (xyOnly_) return;
     for (int k = 0; k < 3; ++k) {
       const int unit = g_.shape().unitOf[cell * 3 + k];
       const std::uint32_t places = g_.Places(unit, d);
-      if (std::popcount(places) != 2) continue;
+      if (CountDigits(places) != 2) continue;
       for (std::uint32_t p = places; p; p &= p - 1) {
         const int other = g_.UnitCell(unit, std::countr_zero(p));
         if (other != cell) each(CellDigit(other, d));
@@ -104,7 +104,7 @@ class Links {
     const Shape& s = g_.shape();
     const std::int16_t* peer = &s.peers[static_cast<std::size_t>(cell) * s.peerCount];
     for (int k = 0; k < s.peerCount; ++k)
-      if (g_.Has(peer[k], d) && (!xyOnly_ || std::popcount(g_.cand(peer[k])) == 2))
+      if (g_.Has(peer[k], d) && (!xyOnly_ || CountDigits(g_.cand(peer[k])) == 2))
         each(CellDigit(peer[k], d));
   }
   // Both candidates cannot be true together.
@@ -125,9 +125,15 @@ bool FindChain(const Grid& g, bool xyOnly, Step& step) {
   const Links links(g, xyOnly);
   const int maxNodes = 16;
   const int cells = g.cells();
-  std::vector<int> parent(static_cast<std::size_t>(cells) * 32 * 2);
-  std::vector<std::uint32_t> seenStamp(parent.size());
-  std::uint32_t stamp = 0;
+  // Kept between calls: the rater asks for chains many times a puzzle.
+  thread_local std::vector<int> parent;
+  thread_local std::vector<std::uint32_t> seenStamp;
+  thread_local std::uint32_t stamp = 0;
+  if (parent.size() < static_cast<std::size_t>(cells) * 64) {
+    parent.assign(static_cast<std::size_t>(cells) * 64, 0);
+    seenStamp.assign(parent.size(), 0);
+    stamp = 0;
+  }
   auto key = [](int cand, bool on) { return cand * 2 + (on ? 1 : 0); };
   // Big boards have many candidates: the search gives up past this many nodes, leaving the
   // step to forcing chains.
@@ -135,11 +141,11 @@ bool FindChain(const Grid& g, bool xyOnly, Step& step) {
   for (int start = 0; start < CellDigit(cells, 0) && budget > 0; ++start) {
     const int sc = CellOf(start), sd = DigitOf(start);
     if (sd == 0 || !g.Has(sc, sd)) continue;
-    if (xyOnly && std::popcount(g.cand(sc)) != 2) continue;
+    if (xyOnly && CountDigits(g.cand(sc)) != 2) continue;
     bool strong = false;
     links.Strong(start, [&](int) { strong = true; });
     if (!strong) continue;
-    ++stamp;
+    NextStamp(stamp, seenStamp);
     std::deque<std::pair<Node, int>> queue;  // node and its length in nodes
     queue.push_back({{start, false}, 1});
     seenStamp[key(start, false)] = stamp;
@@ -154,11 +160,12 @@ bool FindChain(const Grid& g, bool xyOnly, Step& step) {
           step = Step{};
           std::vector<Candidate> gone;
           const int yc = CellOf(y);
-          // Candidates weakly linked to both ends: in the cells that see both, or the ends'
-          // own cells.
-          for (int c = 0; c < cells; ++c) {
+          // Candidates weakly linked to both ends: in the start's cell or the cells it sees.
+          const Shape& shape = g.shape();
+          const std::int16_t* peer = &shape.peers[static_cast<std::size_t>(sc) * shape.peerCount];
+          for (int k = -1; k < shape.peerCount; ++k) {
+            const int c = k < 0 ? sc : peer[k];
             if (g.value(c) != 0) continue;
-            if (c != sc && c != yc && !(g.Sees(c, sc) || g.Sees(c, yc))) continue;
             for (std::uint32_t m = g.cand(c); m; m &= m - 1) {
               const int z = CellDigit(c, std::countr_zero(m));
               if (z == start || z == y) continue;
@@ -326,7 +333,7 @@ bool FindUniqueRectangle(const Grid& g, Step& step) {
           const int corner[4] = {CellIndex(c1, r1, n), CellIndex(c2, r1, n), CellIndex(c1, r2, n),
                                  CellIndex(c2, r2, n)};
           bool empty = true;
-          for (const int c : corner) empty &= g.value(c) == 0 && std::popcount(g.cand(c)) >= 2;
+          for (const int c : corner) empty &= g.value(c) == 0 && CountDigits(g.cand(c)) >= 2;
           if (!empty) continue;
           // Exactly two boxes, so the pair of digits could swap between the rows.
           const int b0 = g.BoxOf(corner[0]);
@@ -356,7 +363,7 @@ bool FindForcingChain(const Grid& g, Step& step) {
   // Cells of two, then digits with two places in a unit, then cells of more.
   for (int size = 2; size <= 4; ++size) {
     for (int c = 0; c < g.cells(); ++c) {
-      if (g.value(c) != 0 || std::popcount(g.cand(c)) != size) continue;
+      if (g.value(c) != 0 || CountDigits(g.cand(c)) != size) continue;
       std::vector<Candidate> ways;
       for (std::uint32_t m = g.cand(c); m; m &= m - 1) ways.push_back({c, std::countr_zero(m)});
       if (TryForcing(g, ways, g.CellName(c) + " is " + DigitList(g, g.cand(c)) + " (one of them)",
@@ -366,7 +373,7 @@ bool FindForcingChain(const Grid& g, Step& step) {
     for (int unit = 0; unit < 3 * n; ++unit)
       for (int d = 1; d <= n; ++d) {
         const std::uint32_t places = g.Places(unit, d);
-        if (std::popcount(places) != size) continue;
+        if (CountDigits(places) != size) continue;
         std::vector<Candidate> ways;
         std::vector<int> cells;
         for (std::uint32_t p = places; p; p &= p - 1) {

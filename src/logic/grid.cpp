@@ -1,5 +1,7 @@
 #include "logic/grid.h"
 
+#include <bit>
+
 namespace numquill {
 
 Grid::Grid(const Board& board)
@@ -17,13 +19,19 @@ Grid::Grid(const Board& board)
       cand_[cell] = c.Value ? 0 : c.Possible.Bits() & full;
       empty_ += c.Value == 0;
     }
+  places_.assign(static_cast<std::size_t>(3 * size) * (size + 1), 0);
+  for (int unit = 0; unit < 3 * size; ++unit)
+    for (int k = 0; k < size; ++k)
+      for (std::uint32_t m = cand_[UnitCell(unit, k)]; m; m &= m - 1)
+        places_[unit * (size + 1) + std::countr_zero(m)] |= 1u << k;
 }
 
-std::uint32_t Grid::Places(int unit, int digit) const {
-  std::uint32_t places = 0;
-  const std::int16_t* at = &shape_->units[static_cast<std::size_t>(unit) * n()];
-  for (int k = 0; k < n(); ++k) places |= (cand_[at[k]] >> digit & 1u) << k;
-  return places;
+void Grid::Remove(int cell, int digit) {
+  if (!(cand_[cell] >> digit & 1)) return;
+  cand_[cell] &= ~DigitBit(digit);
+  for (int k = 0; k < 3; ++k)
+    places_[shape_->unitOf[cell * 3 + k] * (n() + 1) + digit] &=
+        ~(1u << shape_->posIn[cell * 3 + k]);
 }
 
 bool Grid::Sees(int a, int b) const {
@@ -60,9 +68,9 @@ std::string Grid::CellList(const std::vector<int>& cells) const {
 void Grid::Place(int cell, int digit) {
   if (value_[cell] == 0) --empty_;
   value_[cell] = static_cast<std::uint8_t>(digit);
-  cand_[cell] = 0;
+  for (std::uint32_t m = cand_[cell]; m; m &= m - 1) Remove(cell, std::countr_zero(m));
   const std::int16_t* peer = &shape_->peers[static_cast<std::size_t>(cell) * shape_->peerCount];
-  for (int k = 0; k < shape_->peerCount; ++k) cand_[peer[k]] &= ~DigitBit(digit);
+  for (int k = 0; k < shape_->peerCount; ++k) Remove(peer[k], digit);
 }
 
 }  // namespace numquill

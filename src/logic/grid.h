@@ -33,7 +33,7 @@ class Grid {
   int RowOf(int cell) const { return shape_->unitOf[cell * 3 + 1]; }
   int BoxOf(int cell) const { return shape_->unitOf[cell * 3 + 2]; }
   // The positions in `unit` where `digit` is a candidate, bit k for the unit's k-th cell.
-  std::uint32_t Places(int unit, int digit) const;
+  std::uint32_t Places(int unit, int digit) const { return places_[unit * (n() + 1) + digit]; }
   // Two different cells that share a row, column or box.
   bool Sees(int a, int b) const;
 
@@ -46,13 +46,16 @@ class Grid {
 
   // Writes the digit into the cell and takes it from the candidates of the cell's peers.
   void Place(int cell, int digit);
-  void Remove(int cell, int digit) { cand_[cell] &= ~DigitBit(digit); }
+  void Remove(int cell, int digit);
 
  private:
   const Shape* shape_;
   std::string symbols_;
   std::vector<std::uint8_t> value_;
   std::vector<std::uint32_t> cand_;
+  // Places of every digit in every unit, kept with the candidates: the techniques ask for them
+  // far more often than anything else.
+  std::vector<std::uint32_t> places_;
   int empty_ = 0;
 };
 

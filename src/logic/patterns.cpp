@@ -25,7 +25,7 @@ std::string NumberList(const std::vector<int>& numbers) {
 // "1 or 3", "1, 2 or 3": what a cell may hold.
 std::string Choices(const Grid& g, std::uint32_t digits) {
   std::string text;
-  const int count = std::popcount(digits);
+  const int count = CountDigits(digits);
   for (int k = 0; digits; digits &= digits - 1, ++k) {
     if (k > 0) text += k + 1 == count ? " or " : ", ";
     text += g.DigitName(std::countr_zero(digits));
@@ -88,7 +88,7 @@ bool Finish(const Grid& g, Technique technique, const std::string& why, Step& fo
 std::vector<int> BivalueCells(const Grid& g) {
   std::vector<int> cells;
   for (int cell = 0; cell < g.cells(); ++cell)
-    if (std::popcount(g.cand(cell)) == 2) cells.push_back(cell);
+    if (CountDigits(g.cand(cell)) == 2) cells.push_back(cell);
   return cells;
 }
 
@@ -113,7 +113,7 @@ bool FindFish(const Grid& g, int size, Step& step) {
       std::vector<std::uint32_t> places;
       for (int line = 0; line < n; ++line) {
         const std::uint32_t p = g.Places(base + line, digit);
-        const int count = std::popcount(p);
+        const int count = CountDigits(p);
         if (count >= 2 && count <= size) {
           lines.push_back(line);
           places.push_back(p);
@@ -126,7 +126,7 @@ bool FindFish(const Grid& g, int size, Step& step) {
       // Picks base lines in increasing order; stops at the first set that removes something.
       auto search = [&](auto& self, std::size_t from, std::uint32_t covered) -> void {
         if (static_cast<int>(pick.size()) == size) {
-          if (std::popcount(covered) != size) return;
+          if (CountDigits(covered) != size) return;
           std::uint32_t baseSet = 0;
           for (const int k : pick) baseSet |= 1u << lines[k];
           Step s;
@@ -155,7 +155,7 @@ bool FindFish(const Grid& g, int size, Step& step) {
         }
         for (std::size_t k = from; k < lines.size() && !found; ++k) {
           const std::uint32_t next = covered | places[k];
-          if (std::popcount(next) > size) continue;
+          if (CountDigits(next) > size) continue;
           pick.push_back(static_cast<int>(k));
           self(self, k + 1, next);
           pick.pop_back();
@@ -176,7 +176,7 @@ bool FindSkyscraper(const Grid& g, Step& step) {
       std::vector<std::pair<int, std::uint32_t>> lines;  // lines with exactly two places
       for (int line = 0; line < n; ++line) {
         const std::uint32_t p = g.Places(base + line, digit);
-        if (std::popcount(p) == 2) lines.emplace_back(line, p);
+        if (CountDigits(p) == 2) lines.emplace_back(line, p);
       }
       for (std::size_t i = 0; i < lines.size(); ++i)
         for (std::size_t j = i + 1; j < lines.size(); ++j) {
@@ -184,7 +184,7 @@ bool FindSkyscraper(const Grid& g, Step& step) {
           const auto [lineB, placesB] = lines[j];
           // Exactly one end in common: both in common is an X-Wing.
           const std::uint32_t shared = placesA & placesB;
-          if (std::popcount(shared) != 1) continue;
+          if (CountDigits(shared) != 1) continue;
           const int at = std::countr_zero(shared);
           const int baseA = g.UnitCell(base + lineA, at), baseB = g.UnitCell(base + lineB, at);
           const int topA = g.UnitCell(base + lineA, std::countr_zero(placesA & ~shared));
@@ -215,9 +215,9 @@ bool FindTwoStringKite(const Grid& g, Step& step) {
     std::vector<std::pair<int, std::vector<int>>> rows, columns;  // strings: exactly two places
     for (int line = 0; line < n; ++line) {
       const std::uint32_t inRow = g.Places(n + line, digit);
-      if (std::popcount(inRow) == 2) rows.emplace_back(n + line, CellsAt(g, n + line, inRow));
+      if (CountDigits(inRow) == 2) rows.emplace_back(n + line, CellsAt(g, n + line, inRow));
       const std::uint32_t inColumn = g.Places(line, digit);
-      if (std::popcount(inColumn) == 2) columns.emplace_back(line, CellsAt(g, line, inColumn));
+      if (CountDigits(inColumn) == 2) columns.emplace_back(line, CellsAt(g, line, inColumn));
     }
     for (const auto& [row, rowEnds] : rows)
       for (const auto& [column, columnEnds] : columns) {
@@ -259,7 +259,7 @@ bool FindSimpleColouring(const Grid& g, Step& step) {
     for (auto& l : links) l.clear();
     for (int unit = 0; unit < 3 * n; ++unit) {
       const std::uint32_t p = g.Places(unit, digit);
-      if (std::popcount(p) != 2) continue;
+      if (CountDigits(p) != 2) continue;
       const std::vector<int> ends = CellsAt(g, unit, p);
       // A pair sharing a row and a box is one link, not two.
       if (std::find(links[ends[0]].begin(), links[ends[0]].end(), ends[1]) != links[ends[0]].end())
@@ -359,7 +359,7 @@ bool FindXYWing(const Grid& g, Step& step) {
         // Each pincer shares a different pivot digit and both hold the same third digit z.
         int a = wings[i], b = wings[j];
         const std::uint32_t z = g.cand(a) & g.cand(b);
-        if (std::popcount(z) != 1 || (z & xy) || (g.cand(a) ^ g.cand(b)) != xy) continue;
+        if (CountDigits(z) != 1 || (z & xy) || (g.cand(a) ^ g.cand(b)) != xy) continue;
         if (!(g.cand(a) >> x & 1)) std::swap(a, b);
         Step s;
         if (!RemoveSeeing(g, {a, b}, LowestDigit(z), s)) continue;
@@ -378,7 +378,7 @@ bool FindXYZWing(const Grid& g, Step& step) {
   const std::vector<int> bivalue = BivalueCells(g);
   for (int pivot = 0; pivot < g.cells(); ++pivot) {
     const std::uint32_t xyz = g.cand(pivot);
-    if (std::popcount(xyz) != 3) continue;
+    if (CountDigits(xyz) != 3) continue;
     std::vector<int> wings;
     for (const int cell : bivalue)
       if (g.Sees(pivot, cell) && (g.cand(cell) & ~xyz) == 0) wings.push_back(cell);
@@ -409,7 +409,7 @@ bool FindWWing(const Grid& g, Step& step) {
   for (int digit = 1; digit <= n; ++digit)
     for (int unit = 0; unit < 3 * n; ++unit) {
       const std::uint32_t p = g.Places(unit, digit);
-      if (std::popcount(p) == 2) strong[digit].emplace_back(unit, p);
+      if (CountDigits(p) == 2) strong[digit].emplace_back(unit, p);
     }
   const std::vector<int> bivalue = BivalueCells(g);
   for (std::size_t i = 0; i < bivalue.size(); ++i)

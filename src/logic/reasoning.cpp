@@ -61,18 +61,22 @@ Step Named(Technique technique, std::string text) {
 bool FindFault(const Grid& g, Step& step) {
   const int n = g.n();
   for (int unit = 0; unit < 3 * n; ++unit) {
-    for (int a = 0; a < n; ++a) {
-      const int ca = g.UnitCell(unit, a);
-      if (g.value(ca) == 0) continue;
-      for (int b = a + 1; b < n; ++b) {
-        const int cb = g.UnitCell(unit, b);
-        if (g.value(cb) != g.value(ca)) continue;
-        step = Named(Technique::Fault, "Fault: " + g.DigitName(g.value(ca)) + " appears twice in " +
-                                           g.UnitName(unit) + " (" + g.CellList({ca, cb}) + ").");
-        step.cells = {ca, cb};
-        return true;
-      }
+    // A digit seen twice; the pair is looked for only then.
+    std::uint32_t seen = 0, twice = 0;
+    for (int k = 0; k < n; ++k) {
+      const std::uint32_t bit = DigitBit(g.value(g.UnitCell(unit, k))) & ~1u;
+      twice |= seen & bit;
+      seen |= bit;
     }
+    if (!twice) continue;
+    const int d = std::countr_zero(twice);
+    std::vector<int> cells;
+    for (int k = 0; k < n && cells.size() < 2; ++k)
+      if (g.value(g.UnitCell(unit, k)) == d) cells.push_back(g.UnitCell(unit, k));
+    step = Named(Technique::Fault, "Fault: " + g.DigitName(d) + " appears twice in " +
+                                       g.UnitName(unit) + " (" + g.CellList(cells) + ").");
+    step.cells = cells;
+    return true;
   }
   for (int cell = 0; cell < g.cells(); ++cell) {
     if (g.value(cell) != 0 || g.cand(cell) != 0) continue;

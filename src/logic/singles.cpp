@@ -38,13 +38,15 @@ bool FindIntersection(const Grid& g, int fromFirst, int fromLast, int intoKind, 
   for (int d = 1; d <= n; ++d) {
     for (int from = fromFirst; from < fromLast; ++from) {
       const std::uint32_t places = g.Places(from, d);
-      if (std::popcount(places) < 2) continue;
-      const std::vector<int> cells = CellsAt(g, from, places);
+      if (CountDigits(places) < 2) continue;
       // The unit of the wanted kind that holds all of them, if any.
-      const int into = g.shape().unitOf[cells[0] * 3 + intoKind];
+      const int into = g.shape().unitOf[g.UnitCell(from, std::countr_zero(places)) * 3 + intoKind];
       bool inside = true;
-      for (const int c : cells) inside &= g.shape().unitOf[c * 3 + intoKind] == into;
-      if (!inside) continue;
+      for (std::uint32_t p = places; p && inside; p &= p - 1)
+        inside = g.shape().unitOf[g.UnitCell(from, std::countr_zero(p)) * 3 + intoKind] == into;
+      // ... and has the digit elsewhere too.
+      if (!inside || CountDigits(g.Places(into, d)) == CountDigits(places)) continue;
+      const std::vector<int> cells = CellsAt(g, from, places);
       std::vector<int> rest;
       for (int k = 0; k < n; ++k) {
         const int c = g.UnitCell(into, k);
@@ -81,7 +83,7 @@ bool FindFullHouse(const Grid& g, Step& step) {
       }
     if (count != 1) continue;
     const std::uint32_t missing = FullMask(n) & ~Placed(g, unit);
-    if (std::popcount(missing) != 1) continue;
+    if (CountDigits(missing) != 1) continue;
     const int d = std::countr_zero(missing);
     if (!g.Has(empty, d)) continue;  // a fault, told as such
     Places(g, step, Technique::FullHouse, empty, d);
@@ -112,7 +114,7 @@ bool FindHiddenSingle(const Grid& g, Step& step) {
     for (int d = 1; d <= n; ++d) {
       for (int unit = first; unit < last; ++unit) {
         const std::uint32_t places = g.Places(unit, d);
-        if (std::popcount(places) != 1 || (Placed(g, unit) & DigitBit(d))) continue;
+        if (CountDigits(places) != 1 || (Placed(g, unit) & DigitBit(d))) continue;
         const int cell = g.UnitCell(unit, std::countr_zero(places));
         Places(g, step, Technique::HiddenSingle, cell, d);
         step.difficulty = pass == 0 ? 1.2 : 1.5;

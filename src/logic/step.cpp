@@ -71,7 +71,7 @@ bool RemoveFrom(const Grid& g, const std::vector<int>& cells, int digit, Step& s
 
 std::string DigitList(const Grid& g, std::uint32_t digits) {
   std::string text;
-  const int count = std::popcount(digits);
+  const int count = CountDigits(digits);
   for (int k = 0; digits; digits &= digits - 1, ++k) {
     if (k > 0) text += k + 1 == count ? " and " : ", ";
     text += g.DigitName(std::countr_zero(digits));

@@ -39,14 +39,14 @@ bool FindNakedSubset(const Grid& g, int size, Step& step) {
       const int c = g.UnitCell(unit, k);
       if (g.value(c) != 0) continue;
       ++empty;
-      const int count = std::popcount(g.cand(c));
+      const int count = CountDigits(g.cand(c));
       if (count >= 2 && count <= size) cells.push_back(c);
     }
     if (empty <= size) continue;  // nothing else in the unit to take from
     const bool found = Choose(cells, size, [&](const int* pick) {
       std::uint32_t digits = 0;
       for (int k = 0; k < size; ++k) digits |= g.cand(pick[k]);
-      if (std::popcount(digits) != size) return false;
+      if (CountDigits(digits) != size) return false;
       std::vector<int> rest;
       for (int k = 0; k < n; ++k) {
         const int c = g.UnitCell(unit, k);
@@ -81,7 +81,7 @@ bool FindHiddenSubset(const Grid& g, int size, Step& step) {
     std::vector<int> digits;  // open digits with 2..size places
     int open = 0;
     for (int d = 1; d <= n; ++d) {
-      const int count = std::popcount(g.Places(unit, d));
+      const int count = CountDigits(g.Places(unit, d));
       if (count == 0) continue;
       ++open;
       if (count >= 2 && count <= size) digits.push_back(d);
@@ -93,7 +93,7 @@ bool FindHiddenSubset(const Grid& g, int size, Step& step) {
         places |= g.Places(unit, pick[k]);
         chosen |= DigitBit(pick[k]);
       }
-      if (std::popcount(places) != size) return false;
+      if (CountDigits(places) != size) return false;
       step = Step{};
       std::vector<int> cells;
       for (std::uint32_t m = places; m; m &= m - 1) {

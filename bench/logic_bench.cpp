@@ -1,0 +1,130 @@
+// The reasoning on whole public sets, one pass each:
+//   rate/SET       the rater, per puzzle: mean, median and worst time, and the levels it gave;
+//   sound/SET      every step the finder takes, checked against the engine's solution:
+//                  `wrong_steps` must be 0 (puzzles with one solution only).
+//
+//   build/bench/numquill_logic_bench                        # everything (a few minutes)
+//   build/bench/numquill_logic_bench --benchmark_filter='rate/top1465'
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "logic/reasoning.h"
+#include "solve/solver.h"
+#include "test_util.h"
+
+namespace {
+
+using numquill::Board;
+
+struct Set {
+  const char* name;
+  const char* file;
+  int boxWidth, boxHeight;
+  double minGiven = 0;  // only puzzles with at least this share of cells given
+};
+
+const Set kRated[] = {
+    {"top1465", "top1465.txt", 3, 3},
+    {"forum-hardest-1106", "forum-hardest-1106.txt", 3, 3},
+    {"lewis-16x16-half-given", "lewis-16x16.txt", 4, 4, 0.5},
+    {"lewis-25x25-half-given", "lewis-25x25.txt", 5, 5, 0.5},
+};
+const Set kSound[] = {
+    {"top95", "top95.txt", 3, 3},
+    {"top1465", "top1465.txt", 3, 3},
+    {"forum-hardest-1106", "forum-hardest-1106.txt", 3, 3},
+    {"janko-16x16", "janko-16x16.txt", 4, 4},
+    {"aco-6x6", "aco-6x6-box3x2.txt", 3, 2},
+    {"aco-12x12", "aco-12x12-box4x3.txt", 4, 3},
+    {"minimal-25x25", "minimal-25x25.txt", 5, 5},
+};
+
+std::vector<Board> Load(const Set& set) {
+  std::vector<Board> boards;
+  for (const Board& b : numquill::test::ReadSet(set.file, set.boxWidth, set.boxHeight)) {
+    int given = 0;
+    for (int x = 1; x <= b.GridSize; ++x)
+      for (int y = 1; y <= b.GridSize; ++y) given += b.Cells[x][y].Value != 0;
+    if (given >= set.minGiven * b.GridSize * b.GridSize) boards.push_back(b);
+  }
+  return boards;
+}
+
+void Rate(benchmark::State& state, const Set* set) {
+  const std::vector<Board> boards = Load(*set);
+  std::vector<double> ms;
+  int levels[5] = {};
+  for (auto _ : state) {
+    ms.clear();
+    for (const Board& b : boards) {
+      const auto start = std::chrono::steady_clock::now();
+      const numquill::Rating r = numquill::RatePuzzle(b);
+      ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+      ++levels[static_cast<int>(r.level)];
+    }
+  }
+  std::sort(ms.begin(), ms.end());
+  double sum = 0;
+  for (const double t : ms) sum += t;
+  state.counters["puzzles"] = static_cast<double>(ms.size());
+  state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["worst_ms"] = ms.back();
+  static const char* const names[] = {"easy", "medium", "hard", "expert", "extreme"};
+  for (int k = 0; k < 5; ++k) state.counters[names[k]] = levels[k];
+}
+
+void Sound(benchmark::State& state, const Set* set) {
+  const std::vector<Board> boards = Load(*set);
+  long long steps = 0, wrong = 0, puzzles = 0;
+  for (auto _ : state) {
+    for (const Board& b : boards) {
+      auto solved = std::make_unique<Board>(b);
+      if (numquill::SolveBruteForce(*solved, true) != 1) continue;
+      numquill::SolveBruteForce(*solved, false);
+      ++puzzles;
+      const int n = b.GridSize;
+      auto solution = [&](int cell) {
+        return solved->Cells[numquill::CellColumn(cell, n)][numquill::CellRow(cell, n)].Value;
+      };
+      numquill::Grid g(b);
+      for (;;) {
+        const numquill::Step s = numquill::NextStep(g, true);
+        if (!s.Changes()) break;
+        ++steps;
+        for (const auto& p : s.placements) wrong += p.digit != solution(p.cell);
+        for (const auto& r : s.removals) wrong += r.digit == solution(r.cell);
+        numquill::ApplyStep(g, s);
+      }
+    }
+  }
+  state.counters["puzzles"] = static_cast<double>(puzzles);
+  state.counters["steps"] = static_cast<double>(steps);
+  state.counters["wrong_steps"] = static_cast<double>(wrong);
+  if (wrong) state.SkipWithError("a step took the solution's digit");
+}
+
+int Register() {
+  for (const Set& set : kRated)
+    benchmark::RegisterBenchmark((std::string("rate/") + set.name).c_str(), Rate, &set)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  for (const Set& set : kSound)
+    benchmark::RegisterBenchmark((std::string("sound/") + set.name).c_str(), Sound, &set)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  return 0;
+}
+
+const int registered = Register();
+
+}  // namespace
+
+BENCHMARK_MAIN();
