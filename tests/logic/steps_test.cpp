@@ -187,6 +187,27 @@ TEST(StepsUniqueness, RectangleOnlyWhenTheSolutionIsUnique) {
   EXPECT_NE(NextStep(Grid(b), false).technique, Technique::UniqueRectangle);
 }
 
+TEST(StepsChains, XYChainTakesTheEndsDigitFromWhatSeesBoth) {
+  Board b = test::Empty(3, 3);
+  Keep(b, 1, 1, {1, 2});
+  Keep(b, 1, 5, {2, 3});
+  Keep(b, 5, 5, {3, 4});
+  Keep(b, 5, 9, {4, 1});
+  Step s;
+  ASSERT_TRUE(FindXYChain(Grid(b), s));
+  EXPECT_EQ(s.removals, (std::vector<Candidate>{{At(5, 1, 9), 1}, {At(1, 9, 9), 1}}));
+  EXPECT_EQ(s.cells.size(), 4u);
+  EXPECT_TRUE(s.text.starts_with("XY-Chain: if r1c1 is not 1, then r1c1 is 2, r1c5 is not 2, "))
+      << s.text;
+  EXPECT_TRUE(s.text.ends_with("so r1c1 is 1 or r5c9 is 1, and r5c1 loses 1, r1c9 loses 1."))
+      << s.text;
+  // One link broken: no chain.
+  Board broken = b;
+  Keep(broken, 5, 5, {3, 5});
+  Step none;
+  EXPECT_FALSE(FindXYChain(Grid(broken), none));
+}
+
 // Takes every step the finder gives and checks it against the solution: a placement must be the
 // solution's digit, a removal never the solution's digit. Returns the rating-like tally.
 struct Walked {
@@ -245,8 +266,9 @@ TEST(StepsSoundness, EveryStepAgreesWithTheSolution) {
     }
   }
   // The sample needs the harder tiers too, so they are checked, not only the singles.
-  for (const Technique t : {Technique::Pointing, Technique::NakedPair, Technique::XWing,
-                            Technique::XYChain, Technique::AlternatingChain})
+  for (const Technique t :
+       {Technique::Pointing, Technique::NakedPair, Technique::XWing, Technique::XYChain,
+        Technique::AlternatingChain, Technique::ForcingChain})
     EXPECT_GT(seen[static_cast<int>(t)], 0) << TechniqueName(t);
 }
 

@@ -162,6 +162,32 @@ TEST(Cli, ArgumentsThatAreMissingOrWrong) {
   EXPECT_NE(Cli({"show", "\x1b[2J\xff"}, "").err.find("\\x1B[2J\\xFF"), std::string::npos);
 }
 
+TEST(Cli, ExplainAndRate) {
+  const CliRun e = Cli({"explain", "-"}, "123.341221434321\n");
+  EXPECT_EQ(e.code, 0);
+  EXPECT_EQ(
+      e.out,
+      "Full house | r1c4=4 |  | Full house: r1c4 is the last empty cell in column 4, so it takes "
+      "4.\n1234341221434321\n");
+  // Removals as r7c7-2; the steps go on to the solution.
+  const std::string top = test::ReadLines("top95.txt")[0];
+  const CliRun steps = Cli({"explain", "-"}, top + "\n");
+  std::istringstream lines(steps.out);
+  std::string line, last;
+  for (int k = 0; k < 4; ++k) std::getline(lines, line);
+  EXPECT_EQ(line,
+            "Pointing |  | r7c7-2,r7c9-2 | Pointing: in box 7, 2 lies only in row 7, so it goes "
+            "from the rest of row 7; r7c7 loses 2, r7c9 loses 2.");
+  while (std::getline(lines, line)) last = line;
+  EXPECT_EQ(last.find('.'), std::string::npos) << last;  // the solved board
+  const CliRun rated =
+      Cli({"rate", "-"}, "123.341221434321\n" + top + "\n11" + std::string(14, '.') + "\n");
+  EXPECT_EQ(rated.out, "easy 1.0 Full house\nmedium 2.6 Pointing\nfault 0.0 Fault\n");
+  // A board logic alone cannot finish says so and stops.
+  const CliRun stuck = Cli({"explain", "-"}, std::string(16, '.') + "\n");
+  EXPECT_EQ(stuck.out.substr(0, stuck.out.find(" |")), "No logical step");
+}
+
 TEST(Cli, EndlessInputIsRefusedNotHeld) {
   const CliRun zero = Cli({"show", "/dev/zero"}, "");  // its first byte makes it a puzzle file
   EXPECT_EQ(zero.code, 2);
