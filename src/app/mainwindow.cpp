@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -46,8 +47,6 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent), dialogs
   panel_->setWordWrap(true);
   panel_->setContentsMargins(8, 4, 8, 4);
   panel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  // Two lines at most, so the window grows and shrinks by exactly this much.
-  panel_->setFixedHeight(2 * panel_->fontMetrics().lineSpacing() + 8);
   panel_->hide();
   layout->addWidget(panel_);
   runner_ = std::make_unique<SearchRunner>(this, [this] { Repaint(); });
@@ -569,20 +568,21 @@ QString TForm1::PanelText() const {
 }
 
 void TForm1::ShowStep(std::optional<Step> step) {
-  const bool wasShown = panel_->isVisible();
+  // The window grows and shrinks by the panel, so the board keeps its size and place.
+  const int before = panel_->isVisible() ? panel_->height() : 0;
   shownStep_ = std::move(step);
+  int after = 0;
   if (shownStep_) {
     panel_->setText(QString::fromStdString(shownStep_->text));
-    if (!wasShown) {
-      // The window grows by the panel, so the board keeps its size.
-      panel_->show();
-      resize(width(), height() + panel_->height());
-    }
-  } else if (wasShown) {
-    const int shrink = panel_->height();
+    // As many lines as the sentence takes at the window's width, two at least.
+    const int lines = 2 * panel_->fontMetrics().lineSpacing() + 8;
+    after = std::max(lines, panel_->heightForWidth(view_->width()));
+    panel_->setFixedHeight(after);
+    panel_->show();
+  } else {
     panel_->hide();
-    resize(width(), height() - shrink);
   }
+  if (after != before) resize(width(), height() + after - before);
 }
 
 void TForm1::ExplainStepClick() {
