@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "board/sdkformat.h"
 #include "board/textpuzzle.h"
 #include "fileio/puzzlefile.h"
+#include "logic/generator.h"
 #include "logic/reasoning.h"
 #include "solve/commands.h"
 #include "solve/solver.h"
@@ -47,6 +49,9 @@ constexpr const char* Usage =
     "  explain   one line per logical step until solved or stuck, then the board:\n"
     "            technique | placements (r4c6=7) | removals (r1c2-5) | sentence\n"
     "  rate      print level, score and hardest technique (easy ... extreme)\n"
+    "  generate  new puzzles (no FILE): --box WxH [--level easy|medium|hard|expert|extreme]\n"
+    "            [--symmetry none|rotate|mirror|diagonal] [--seed S] [--count K] [--minimal];\n"
+    "            the seed of each goes to standard error\n"
     "\n"
     "Options:\n"
     "  --box WxH    box shape: W columns and H rows per box (inferred for 4x4, 9x9, 16x16, 25x25)\n"
@@ -156,7 +161,26 @@ struct Arguments {
   bool hasOutput = false;
   double timeout = 0;
   TextPuzzleOptions text;
+  // generate
+  GenerateOptions generate;
+  bool hasSeed = false;
+  int count = 1;
 };
+
+template <class Enum, std::size_t N>
+bool ParseName(std::string_view text, const char* const (&names)[N], Enum& value) {
+  for (std::size_t k = 0; k < N; ++k)
+    if (text == names[k]) {
+      value = static_cast<Enum>(k);
+      return true;
+    }
+  return false;
+}
+
+bool ParseNumber(std::string_view text, std::uint64_t& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
 
 // Fills `a`; returns -1 to go on, else the exit code (usage printed, or an error named).
 int ParseArguments(const std::vector<std::string>& args, Arguments& a, std::ostream& out,
@@ -182,6 +206,25 @@ int ParseArguments(const std::vector<std::string>& args, Arguments& a, std::ostr
     } else if (arg == "--timeout") {
       if (!hasValue || !ParseSeconds(args[++i], a.timeout))
         return bad("--timeout wants a number of seconds above 0, e.g. 10 or 0.5");
+    } else if (arg == "--level") {
+      static const char* const levels[] = {"easy", "medium", "hard", "expert", "extreme"};
+      if (!hasValue || !ParseName(args[++i], levels, a.generate.level))
+        return bad("--level wants easy, medium, hard, expert or extreme");
+    } else if (arg == "--symmetry") {
+      static const char* const symmetries[] = {"none", "rotate", "mirror", "diagonal"};
+      if (!hasValue || !ParseName(args[++i], symmetries, a.generate.symmetry))
+        return bad("--symmetry wants none, rotate, mirror or diagonal");
+    } else if (arg == "--seed") {
+      if (!hasValue || !ParseNumber(args[++i], a.generate.seed))
+        return bad("--seed wants a whole number, e.g. 1234567");
+      a.hasSeed = true;
+    } else if (arg == "--count") {
+      std::uint64_t count = 0;
+      if (!hasValue || !ParseNumber(args[++i], count) || count < 1 || count > 1000000)
+        return bad("--count wants a number of puzzles from 1 to 1000000");
+      a.count = static_cast<int>(count);
+    } else if (arg == "--minimal") {
+      a.generate.minimal = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return bad("unknown option '" + Printable(arg) + "'");
     } else if (a.command.empty()) {
@@ -192,6 +235,15 @@ int ParseArguments(const std::vector<std::string>& args, Arguments& a, std::ostr
       err << "numquill-cli: unexpected argument '" << Printable(arg) << "'\n" << Usage;
       return ExitBadInput;
     }
+  }
+  if (a.command == "generate") {
+    if (a.text.boxWidth == 0) return bad("generate wants the box shape, e.g. --box 3x3");
+    if (!a.file.empty()) return bad("generate reads no file");
+    a.generate.boxWidth = a.text.boxWidth;
+    a.generate.boxHeight = a.text.boxHeight;
+    if (a.generate.symmetry == Symmetry::Diagonal && a.text.boxWidth != a.text.boxHeight)
+      return bad("a diagonal mirror needs square boxes");
+    return -1;
   }
   static const char* const commands[] = {"show",  "hint",    "complete", "solve",
                                          "count", "convert", "explain",  "rate"};
@@ -482,12 +534,38 @@ class Run {
   std::string rated_;
 };
 
+// K puzzles, one a line; the seed of each on standard error, so any can be made again.
+int Generate(Arguments& a, std::ostream& out, std::ostream& err) {
+  if (!a.hasSeed) a.generate.seed = std::random_device{}() % 1000000000;
+  const std::uint64_t first = a.generate.seed;
+  for (int k = 0; k < a.count; ++k) {
+    GenerateOptions options = a.generate;
+    options.seed = first + static_cast<std::uint64_t>(k);
+    const Generated g = GeneratePuzzle(options);
+    if (!g.ok) {
+      err << "numquill-cli: no " << PuzzleLabel(options) << " puzzle found in " << options.attempts
+          << " full boards; try another seed or level\n";
+      out.flush();
+      return ExitTimedOut;
+    }
+    out << FormatTextPuzzle(g.board) << '\n';
+    if (!out) {
+      err << "numquill-cli: the output could not be written\n";
+      return ExitOutputFailed;
+    }
+    err << "numquill-cli: " << PuzzleLabel(options) << '\n';
+  }
+  out.flush();
+  return out ? ExitRan : ExitOutputFailed;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err, CliEnvironment environment) {
   Arguments a;
   if (const int code = ParseArguments(args, a, out, err); code >= 0) return code;
+  if (a.command == "generate") return Generate(a, out, err);
   auto run = std::make_unique<Run>(a, out, err, environment);
   return run->Main(in);
 }

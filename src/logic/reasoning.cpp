@@ -14,36 +14,37 @@ namespace {
 
 struct Finder {
   std::function<bool(const Grid&, Step&)> find;
+  double difficulty;  // the least difficulty of what it finds
   bool needsUnique = false;
 };
 
 // Simplest first, by the players' scale.
 const std::vector<Finder>& Finders() {
   static const std::vector<Finder> finders = {
-      {FindFullHouse},
-      {FindHiddenSingle},
-      {FindNakedSingle},
-      {FindPointing},
-      {FindClaiming},
-      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 2, s); }},
-      {[](const Grid& g, Step& s) { return FindFish(g, 2, s); }},
-      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 2, s); }},
-      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 3, s); }},
-      {[](const Grid& g, Step& s) { return FindFish(g, 3, s); }},
-      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 3, s); }},
-      {FindSkyscraper},
-      {FindTwoStringKite},
-      {FindXYWing},
-      {FindXYZWing},
-      {FindWWing},
-      {FindUniqueRectangle, true},
-      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 4, s); }},
-      {[](const Grid& g, Step& s) { return FindFish(g, 4, s); }},
-      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 4, s); }},
-      {FindSimpleColouring},
-      {FindXYChain},
-      {FindAlternatingChain},
-      {FindForcingChain},
+      {FindFullHouse, 1.0},
+      {FindHiddenSingle, 1.2},
+      {FindNakedSingle, 2.3},
+      {FindPointing, 2.6},
+      {FindClaiming, 2.8},
+      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 2, s); }, 3.0},
+      {[](const Grid& g, Step& s) { return FindFish(g, 2, s); }, 3.2},
+      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 2, s); }, 3.4},
+      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 3, s); }, 3.6},
+      {[](const Grid& g, Step& s) { return FindFish(g, 3, s); }, 3.8},
+      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 3, s); }, 4.0},
+      {FindSkyscraper, 4.0},
+      {FindTwoStringKite, 4.1},
+      {FindXYWing, 4.2},
+      {FindXYZWing, 4.4},
+      {FindWWing, 4.4},
+      {FindUniqueRectangle, 4.5, true},
+      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 4, s); }, 5.0},
+      {[](const Grid& g, Step& s) { return FindFish(g, 4, s); }, 5.2},
+      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 4, s); }, 5.4},
+      {FindSimpleColouring, 5.6},
+      {FindXYChain, 6.6},
+      {FindAlternatingChain, 7.0},
+      {FindForcingChain, 8.0},
   };
   return finders;
 }
@@ -100,10 +101,15 @@ bool FindFault(const Grid& g, Step& step) {
 }
 
 Step NextStep(const Grid& g, bool unique) {
+  return NextStep(g, unique, 1e9);
+}
+
+Step NextStep(const Grid& g, bool unique, double maxDifficulty) {
   Step step;
   if (FindFault(g, step)) return step;
   if (g.EmptyCells() == 0) return Named(Technique::Solved, "The puzzle is solved.");
   for (const Finder& finder : Finders()) {
+    if (finder.difficulty > maxDifficulty) break;
     if (finder.needsUnique && !unique) continue;
     step = Step{};
     if (finder.find(g, step)) return step;
@@ -144,9 +150,8 @@ Level LevelOf(double score) {
 
 Rating RatePuzzle(const Board& board, SearchControl* control) {
   Rating rating;
-  Grid g(board);
   Step step;
-  if (FindFault(g, step)) {
+  if (FindFault(Grid(board), step)) {
     rating.fault = true;
     rating.hardest = Technique::Fault;
     rating.faultText = step.text;
@@ -158,6 +163,12 @@ Rating RatePuzzle(const Board& board, SearchControl* control) {
     rating.cancelled = true;
     return rating;
   }
+  return RatePuzzle(board, solutions, 1e9, control);
+}
+
+Rating RatePuzzle(const Board& board, int solutions, double maxScore, SearchControl* control) {
+  Rating rating;
+  Grid g(board);
   if (solutions == 0 && g.EmptyCells() > 0) {
     rating.fault = true;
     rating.hardest = Technique::Fault;
@@ -169,7 +180,7 @@ Rating RatePuzzle(const Board& board, SearchControl* control) {
       rating.cancelled = true;
       return rating;
     }
-    step = NextStep(g, solutions == 1);
+    Step step = NextStep(g, solutions == 1, maxScore);
     if (step.technique == Technique::Solved) {
       rating.solved = true;
       break;
@@ -179,12 +190,16 @@ Rating RatePuzzle(const Board& board, SearchControl* control) {
       rating.faultText = step.text;
       break;
     }
+    if (step.technique == Technique::Stuck && maxScore < 1e9) {
+      // Beyond what was asked: harder than maxScore, by how much is not worth finding out.
+      step.difficulty = BaseDifficulty(Technique::Stuck);
+    }
     ++rating.used[static_cast<int>(step.technique)];
     if (step.difficulty > rating.score) {
       rating.score = step.difficulty;
       rating.hardest = step.technique;
     }
-    if (step.technique == Technique::Stuck) break;
+    if (step.technique == Technique::Stuck || step.difficulty > maxScore) break;
     ApplyStep(g, step);
   }
   rating.level = LevelOf(rating.score);

@@ -18,6 +18,8 @@ bool FindFault(const Grid& g, Step& step);
 // board is full, or Stuck when no technique applies. Unique rectangles are tried only with
 // `unique` (the puzzle is known to have exactly one solution).
 Step NextStep(const Grid& g, bool unique);
+// The same, trying only techniques of at most `maxDifficulty`: Stuck when none of those applies.
+Step NextStep(const Grid& g, bool unique, double maxDifficulty);
 
 // The same for a board as the window shows it; it also tells a board that has no solution, and
 // finds out itself whether the solution is unique.
@@ -48,5 +50,9 @@ struct Rating {
 // Solves by always taking the simplest step; the score is the hardest step's difficulty. Checks
 // `control` between steps.
 Rating RatePuzzle(const Board& board, SearchControl* control = nullptr);
+// The same for a puzzle known to have `solutions` solutions (capped at 2), giving up as soon as
+// a step needs more than `maxScore` (the rating then has that step's difficulty and solved
+// false): the generator asks this of every puzzle it makes on its way.
+Rating RatePuzzle(const Board& board, int solutions, double maxScore, SearchControl* control);
 
 }  // namespace numquill

@@ -1,0 +1,197 @@
+#include "logic/generator.h"
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "solve/solver.h"
+
+namespace numquill {
+
+namespace {
+
+// The highest score of each level (see LevelOf).
+double MaxScore(Level level) {
+  switch (level) {
+    case Level::Easy:
+      return 2.3;
+    case Level::Medium:
+      return 3.4;
+    case Level::Hard:
+      return 4.5;
+    case Level::Expert:
+      return 7.99;
+    case Level::Extreme:
+      break;
+  }
+  return 1e9;
+}
+
+template <class T>
+void Shuffle(std::vector<T>& items, Random& random) {
+  for (int k = static_cast<int>(items.size()) - 1; k > 0; --k)
+    std::swap(items[k], items[random.Below(k + 1)]);
+}
+
+std::vector<int> Permutation(int n, Random& random) {
+  std::vector<int> p(n);
+  std::iota(p.begin(), p.end(), 0);
+  Shuffle(p, random);
+  return p;
+}
+
+// A random full board: the boxes on the diagonal (which share no row or column) filled at
+// random, the rest by the trial solver, then the board's symmetries applied at random: digits
+// relabelled, rows moved within their bands and bands among themselves, the same for columns.
+bool FullBoard(int w, int h, Random& random, Board& board) {
+  const int n = w * h;
+  board.SetBoxSize(w, h);
+  board.ClearBoard(false);
+  for (int box = 0; box < std::min(w, h); ++box) {
+    const std::vector<int> digits = Permutation(n, random);
+    for (int k = 0; k < n; ++k)
+      board.Cells[box * w + k % w + 1][box * h + k / w + 1].Value =
+          static_cast<std::uint8_t>(digits[k] + 1);
+  }
+  board.FindPossibilities();
+  if (SolveBruteForce(board, false) != 1) return false;
+
+  const std::vector<int> label = Permutation(n, random);
+  // Rows: W bands of H rows; columns: H stacks of W columns.
+  std::vector<int> rows, columns;
+  for (const int band : Permutation(w, random))
+    for (const int r : Permutation(h, random)) rows.push_back(band * h + r);
+  for (const int stack : Permutation(h, random))
+    for (const int c : Permutation(w, random)) columns.push_back(stack * w + c);
+  const bool transpose = w == h && random.Below(2) == 1;
+  auto full = std::make_unique<Board>(board);
+  for (int x = 1; x <= n; ++x)
+    for (int y = 1; y <= n; ++y) {
+      const int from = full->Cells[columns[x - 1] + 1][rows[y - 1] + 1].Value;
+      TCell& to = transpose ? board.Cells[y][x] : board.Cells[x][y];
+      to.Value = static_cast<std::uint8_t>(label[from - 1] + 1);
+    }
+  return true;
+}
+
+// The cells that come and go together under the symmetry, each group once.
+std::vector<std::vector<std::pair<int, int>>> Groups(int n, Symmetry symmetry) {
+  std::vector<std::vector<std::pair<int, int>>> groups;
+  std::vector<bool> taken(static_cast<std::size_t>(n) * n);
+  for (int x = 1; x <= n; ++x)
+    for (int y = 1; y <= n; ++y) {
+      if (taken[CellIndex(x, y, n)]) continue;
+      std::pair<int, int> other{x, y};
+      if (symmetry == Symmetry::Rotate) other = {n + 1 - x, n + 1 - y};
+      if (symmetry == Symmetry::Mirror) other = {n + 1 - x, y};
+      if (symmetry == Symmetry::Diagonal) other = {y, x};
+      std::vector<std::pair<int, int>> group{{x, y}};
+      if (other != std::pair{x, y}) group.push_back(other);
+      for (const auto& [gx, gy] : group) taken[CellIndex(gx, gy, n)] = true;
+      groups.push_back(group);
+    }
+  return groups;
+}
+
+bool Unique(const Board& board) {
+  auto copy = std::make_unique<Board>(board);
+  return SolveBruteForce(*copy, true) == 1;
+}
+
+bool Cancelled(SearchControl* control) {
+  return control && control->cancel.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+const char* SymmetryName(Symmetry symmetry) {
+  static const char* const names[] = {"none", "rotate", "mirror", "diagonal"};
+  return names[static_cast<int>(symmetry)];
+}
+
+std::string PuzzleLabel(const GenerateOptions& options) {
+  const int n = options.boxWidth * options.boxHeight;
+  std::string label = std::to_string(n) + "x" + std::to_string(n);
+  if (options.boxWidth != options.boxHeight)
+    label += " (" + std::to_string(options.boxWidth) + "x" + std::to_string(options.boxHeight) +
+             " boxes)";
+  label += std::string(" ") + LevelName(options.level);
+  if (options.symmetry != Symmetry::None)
+    label += std::string(", ") + SymmetryName(options.symmetry);
+  if (options.minimal) label += ", minimal";
+  return label + ", seed " + std::to_string(options.seed);
+}
+
+Generated GeneratePuzzle(const GenerateOptions& options, SearchControl* control) {
+  Generated result;
+  const int w = options.boxWidth, h = options.boxHeight, n = w * h;
+  const Symmetry symmetry =
+      options.symmetry == Symmetry::Diagonal && w != h ? Symmetry::None : options.symmetry;
+  const double cap = MaxScore(options.level);
+  Random random(options.seed);
+  Board& board = result.board;
+  for (int attempt = 0; attempt < options.attempts; ++attempt) {
+    if (Cancelled(control)) {
+      result.cancelled = true;
+      return result;
+    }
+    if (!FullBoard(w, h, random, board)) continue;
+    board.FindPossibilities();
+    // Take away what can go, group by group in random order: the solution stays single and the
+    // level at most the one asked.
+    auto groups = Groups(n, symmetry);
+    Shuffle(groups, random);
+    // On big boards proving the solution single gets dear as the givens thin out: there the
+    // taking away stops once at most half the cells are given and the level is the one asked.
+    const int stopAtGiven = n >= 16 && !options.minimal ? n * n / 2 : 0;
+    int given = n * n;
+    for (const auto& group : groups) {
+      if (Cancelled(control)) {
+        result.cancelled = true;
+        return result;
+      }
+      std::uint8_t kept[2];
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        kept[k] = board.Cells[group[k].first][group[k].second].Value;
+        board.Cells[group[k].first][group[k].second].Value = 0;
+      }
+      board.FindPossibilities();
+      // A given that a single forces back (its cell's only candidate, or its digit's only place
+      // in a unit) changes neither the solution nor, beyond singles, the level: no search needed.
+      bool forced = true;
+      for (std::size_t k = 0; k < group.size(); ++k)
+        forced &= CountPossValue(board, kept[k], group[k].first, group[k].second) == 1;
+      bool keep = forced || Unique(board);
+      if (keep && !forced && options.level != Level::Extreme && !options.minimal)
+        keep = RatePuzzle(board, 1, cap, control).score <= cap;
+      if (!keep) {
+        for (std::size_t k = 0; k < group.size(); ++k)
+          board.Cells[group[k].first][group[k].second].Value = kept[k];
+        board.FindPossibilities();
+        continue;
+      }
+      given -= static_cast<int>(group.size());
+      if (given <= stopAtGiven &&
+          LevelOf(RatePuzzle(board, 1, cap, control).score) == options.level)
+        break;
+    }
+    if (Cancelled(control)) {
+      result.cancelled = true;
+      return result;
+    }
+    result.rating = RatePuzzle(board, 1, 1e9, control);
+    if (result.rating.cancelled) {
+      result.cancelled = true;
+      return result;
+    }
+    if (result.rating.level != options.level) continue;
+    board.LockAll();
+    board.FindPossibilities();
+    result.ok = true;
+    return result;
+  }
+  return result;
+}
+
+}  // namespace numquill
