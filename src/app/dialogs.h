@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/canvas.h"
+#include "logic/generator.h"
 #include "solve/messages.h"
 
 namespace numquill {
@@ -26,6 +27,9 @@ class Dialogs {
   // The size dialog; true with the chosen box sides when the user confirms.
   virtual bool SelectPuzzleSize(int& boxWidth, int& boxHeight) = 0;
   virtual void ShowAbout() = 0;
+  // The new-puzzle dialog, opened on `options`; true with the user's choice when confirmed,
+  // `seedGiven` false when the seed was left to the program.
+  virtual bool NewPuzzle(GenerateOptions& options, bool& seedGiven) = 0;
 };
 
 }  // namespace numquill

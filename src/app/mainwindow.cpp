@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -162,6 +163,7 @@ void TForm1::CreateMenu() {
     QAction* a = item(newMenu, name.c_str(), caption.c_str(), none, nullptr);
     connect(a, &QAction::triggered, this, [this, k] { NewGame(k, k); });
   }
+  item(file, "Newpuzzle1", "New puzzle...", QKeySequence(Qt::Key_F9), &TForm1::NewPuzzleClick);
   item(file, "Reset1", "&Reset", ctrl(Qt::Key_R), &TForm1::Reset1Click);
   item(file, "Load1", "&Open...", ctrl(Qt::Key_O), &TForm1::Load1Click);
   item(file, "Save1", "&Save...", ctrl(Qt::Key_S), &TForm1::Save1Click);
@@ -270,8 +272,9 @@ void TForm1::PaintBuffer() {
   canvas_->SetScale(scale);
   buffer_.fill(ToQColor(clBtnFace, view_->palette()));
   const Board& shown = runner_->ShownBoard() ? *runner_->ShownBoard() : board_;
-  const std::optional<StepMarks> marks =
-      shownStep_ && !runner_->ShownBoard() ? std::optional(MarksOf(*shownStep_)) : std::nullopt;
+  const std::optional<StepMarks> marks = shownStep_ && !noteShown_ && !runner_->ShownBoard()
+                                             ? std::optional(MarksOf(*shownStep_))
+                                             : std::nullopt;
   ::numquill::FormPaint(*canvas_, shown, geometry_, *selCell_, highlights_,
                         marks ? &*marks : nullptr);
 }
@@ -567,10 +570,19 @@ QString TForm1::PanelText() const {
   return panel_->isVisible() ? panel_->text() : QString();
 }
 
+void TForm1::ShowNote(const std::string& text) {
+  Step note;
+  note.technique = Technique::Solved;
+  note.text = text;
+  ShowStep(note);
+  noteShown_ = true;
+}
+
 void TForm1::ShowStep(std::optional<Step> step) {
   // The window grows and shrinks by the panel, so the board keeps its size and place.
   const int before = panel_->isVisible() ? panel_->height() : 0;
   shownStep_ = std::move(step);
+  noteShown_ = false;
   int after = 0;
   if (shownStep_) {
     panel_->setText(QString::fromStdString(shownStep_->text));
@@ -594,7 +606,7 @@ void TForm1::ExplainStepClick() {
 
 void TForm1::ApplyStepClick() {
   Step step;
-  if (shownStep_) {
+  if (shownStep_ && !noteShown_) {
     step = *shownStep_;
   } else if (!FindStep(step)) {
     return;
@@ -623,6 +635,34 @@ void TForm1::ApplyStepClick() {
   AddToUndo();
   Repaint();
   Check(board_, true, *this);
+}
+
+void TForm1::NewPuzzleClick() {
+  bool seedGiven = false;
+  GenerateOptions options = newPuzzle_;
+  if (!dialogs_->NewPuzzle(options, seedGiven)) return;
+  if (!seedGiven) options.seed = QRandomGenerator::global()->bounded(1000000000u);
+  newPuzzle_ = options;
+  Generated made;
+  RunSearch("Making a new puzzle", [&](SearchControl* c) {
+    made = GeneratePuzzle(options, c);
+    return made.cancelled ? SearchCancelled : 0;
+  });
+  if (made.cancelled) return;  // the board as it was
+  if (!made.ok) {
+    dialogs_->MessageDlg("No " + PuzzleLabel(options) + " puzzle was found within " +
+                             std::to_string(options.attempts) +
+                             " full boards; try another seed or level.",
+                         MsgType::Warning, MsgButtons::Ok);
+    return;
+  }
+  // Like a pasted puzzle: its digits locked givens, a fresh history; the symbols stay.
+  board_.SetBoxSize(made.board.BoxWidth, made.board.BoxHeight);
+  board_.Cells = made.board.Cells;
+  board_.FindPossibilities();
+  StartTakenOver();
+  ShowNote(PuzzleLabel(options));
+  Repaint();
 }
 
 void TForm1::RatePuzzleClick() {

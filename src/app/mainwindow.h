@@ -22,6 +22,7 @@
 #include "display/selcell.h"
 #include "input/keyboard.h"
 #include "input/pointer.h"
+#include "logic/generator.h"
 #include "logic/step.h"
 #include "solve/host.h"
 
@@ -111,6 +112,8 @@ class TForm1 : public QMainWindow, public SolveHost {
   // The next logical step shown in the panel below the board and on the board; applied as the
   // user would make it; the puzzle's difficulty.
   void ExplainStepClick();
+  // A generated puzzle, taken over like a pasted one.
+  void NewPuzzleClick();
   void ApplyStepClick();
   void RatePuzzleClick();
 
@@ -164,7 +167,11 @@ class TForm1 : public QMainWindow, public SolveHost {
   bool FindStep(Step& step);
   void ShowStep(std::optional<Step> step);
   StepMarks MarksOf(const Step& step) const;
+  // A line in the panel with no step behind it (the new puzzle's shape, level and seed).
+  void ShowNote(const std::string& text);
   std::optional<Step> shownStep_;
+  bool noteShown_ = false;
+  GenerateOptions newPuzzle_;
   bool applyingStep_ = false;
   QLabel* panel_ = nullptr;
 

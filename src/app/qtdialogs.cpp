@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "dialogs/aboutbox.h"
+#include "dialogs/newpuzzledialog.h"
 #include "dialogs/sizedialog.h"
 
 namespace numquill {
@@ -54,6 +55,11 @@ bool QtDialogs::SelectPuzzleSize(int& boxWidth, int& boxHeight) {
 
 void QtDialogs::ShowAbout() {
   aboutBox_->exec();
+}
+
+bool QtDialogs::NewPuzzle(GenerateOptions& options, bool& seedGiven) {
+  if (!newPuzzle_) newPuzzle_ = new NewPuzzleDialog(parent_);
+  return newPuzzle_->Choose(options, seedGiven);
 }
 
 MsgResult QtDialogs::MessageDlg(const std::string& text, MsgType type, MsgButtons buttons) {

@@ -9,6 +9,7 @@ namespace numquill {
 
 class TAboutBox;
 class TForm3;
+class NewPuzzleDialog;
 
 class QtDialogs : public Dialogs {
  public:
@@ -25,11 +26,13 @@ class QtDialogs : public Dialogs {
   void ShowMessage(const std::string& text) override;
   bool SelectPuzzleSize(int& boxWidth, int& boxHeight) override;
   void ShowAbout() override;
+  bool NewPuzzle(GenerateOptions& options, bool& seedGiven) override;
 
  private:
   QWidget* parent_;
   TAboutBox* aboutBox_;
   TForm3* sizeDialog_;
+  NewPuzzleDialog* newPuzzle_ = nullptr;
 };
 
 }  // namespace numquill

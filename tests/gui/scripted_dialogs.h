@@ -39,6 +39,7 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<TColor>> colors;
   std::deque<std::optional<std::string>> files;
   std::deque<std::optional<std::pair<int, int>>> sizes;
+  std::deque<std::optional<GenerateOptions>> puzzles;
   std::vector<TColor> colorsOffered;      // the colour each colour dialog opened with
   std::vector<std::string> filesOffered;  // the name each file dialog offered
 
@@ -71,6 +72,11 @@ class ScriptedDialogs : public Dialogs {
     return true;
   }
   void ShowAbout() override { shown.emplace_back("about", ""); }
+  bool NewPuzzle(GenerateOptions& options, bool& seedGiven) override {
+    shown.emplace_back("new puzzle", "");
+    seedGiven = true;
+    return Answer(puzzles, options);
+  }
 
  private:
   template <class V>

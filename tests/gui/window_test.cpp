@@ -144,6 +144,7 @@ class WindowTest : public QObject {
         "    3x3\n"
         "    4x4\n"
         "    5x5\n"
+        "  New puzzle... [F9]\n"
         "  &Reset [Ctrl+R]\n"
         "  &Open... [Ctrl+O]\n"
         "  &Save... [Ctrl+S]\n"
@@ -403,6 +404,35 @@ class WindowTest : public QObject {
              dialogs->shown[0].text.c_str());
     QVERIFY(dialogs->shown[0].text.find("Hidden single: ") != std::string::npos);
     QCOMPARE(form->board().Cells[3][1].Value, 0);  // rating leaves the board as it was
+  }
+
+  void newPuzzleArrivesLikeAPastedOne() {
+    Load(kPuzzle);
+    const std::string before = SerializeBuffer(form->board(), {1, 1});
+    dialogs->puzzles = {std::nullopt};  // cancelled: nothing changes
+    Trigger("Newpuzzle1");
+    QCOMPARE(SerializeBuffer(form->board(), {1, 1}), before);
+
+    GenerateOptions asked;
+    asked.boxWidth = 3;
+    asked.boxHeight = 2;
+    asked.level = Level::Easy;
+    asked.symmetry = Symmetry::Rotate;
+    asked.seed = 5;
+    dialogs->puzzles = {asked};
+    Trigger("Newpuzzle1");
+    Board& b = form->board();
+    QCOMPARE(b.GridSize, 6);
+    QCOMPARE(FormatTextPuzzle(b), FormatTextPuzzle(GeneratePuzzle(asked).board));
+    for (int x = 1; x <= 6; ++x)
+      for (int y = 1; y <= 6; ++y) QCOMPARE(b.Cells[x][y].Locked, b.Cells[x][y].Value != 0);
+    QCOMPARE(form->history().UndoList.size(), size_t{1});
+    QCOMPARE(form->PanelText(), QString("6x6 (3x2 boxes) easy, rotate, seed 5"));
+    QCOMPARE(form->geometry().CellWidth, (392 - 16) / 6);
+    // The note is no step: Apply finds the first one.
+    Trigger("Applystep1");
+    QCOMPARE(form->history().UndoList.size(), size_t{2});
+    QCOMPARE(form->PanelText(), QString());
   }
 
   void closingDuringASearchCancelsItAndCloses() {
