@@ -56,13 +56,19 @@ std::string Grid::DigitName(int digit) const {
              : std::to_string(digit);
 }
 
-std::string Grid::CellList(const std::vector<int>& cells) const {
+std::string JoinWords(const std::vector<std::string>& words, const char* last) {
   std::string text;
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    if (k > 0) text += k + 1 == cells.size() ? " and " : ", ";
-    text += CellName(cells[k]);
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    if (k > 0) text += k + 1 == words.size() ? last : ", ";
+    text += words[k];
   }
   return text;
+}
+
+std::string Grid::CellList(const std::vector<int>& cells) const {
+  std::vector<std::string> names;
+  for (const int cell : cells) names.push_back(CellName(cell));
+  return JoinWords(names);
 }
 
 void Grid::Place(int cell, int digit) {

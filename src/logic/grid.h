@@ -11,6 +11,9 @@
 
 namespace numquill {
 
+// "a", "a and b", "a, b and c" (or with " or " before the last).
+std::string JoinWords(const std::vector<std::string>& words, const char* last = " and ");
+
 class Grid {
  public:
   // The board's digits, and its candidates as the window shows them (the user's impossible

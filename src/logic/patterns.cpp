@@ -14,23 +14,14 @@ namespace {
 
 // "2", "2 and 7", "2, 5 and 7": units or lines counted from 1.
 std::string NumberList(const std::vector<int>& numbers) {
-  std::string text;
-  for (std::size_t k = 0; k < numbers.size(); ++k) {
-    if (k > 0) text += k + 1 == numbers.size() ? " and " : ", ";
-    text += std::to_string(numbers[k]);
-  }
-  return text;
+  std::vector<std::string> words;
+  for (const int number : numbers) words.push_back(std::to_string(number));
+  return JoinWords(words);
 }
 
 // "1 or 3", "1, 2 or 3": what a cell may hold.
 std::string Choices(const Grid& g, std::uint32_t digits) {
-  std::string text;
-  const int count = CountDigits(digits);
-  for (int k = 0; digits; digits &= digits - 1, ++k) {
-    if (k > 0) text += k + 1 == count ? " or " : ", ";
-    text += g.DigitName(std::countr_zero(digits));
-  }
-  return text;
+  return DigitList(g, digits, " or ");
 }
 
 int LowestDigit(std::uint32_t digits) {

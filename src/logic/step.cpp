@@ -69,14 +69,10 @@ bool RemoveFrom(const Grid& g, const std::vector<int>& cells, int digit, Step& s
   return any;
 }
 
-std::string DigitList(const Grid& g, std::uint32_t digits) {
-  std::string text;
-  const int count = CountDigits(digits);
-  for (int k = 0; digits; digits &= digits - 1, ++k) {
-    if (k > 0) text += k + 1 == count ? " and " : ", ";
-    text += g.DigitName(std::countr_zero(digits));
-  }
-  return text;
+std::string DigitList(const Grid& g, std::uint32_t digits, const char* last) {
+  std::vector<std::string> names;
+  for (; digits; digits &= digits - 1) names.push_back(g.DigitName(std::countr_zero(digits)));
+  return JoinWords(names, last);
 }
 
 std::string RemovalText(const Grid& g, const std::vector<Candidate>& removals) {

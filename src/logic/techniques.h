@@ -39,8 +39,8 @@ bool FindForcingChain(const Grid& g, Step& step);
 // Shared by the techniques: the step's removals are every candidate `digit` of `cells` that is
 // still there; false when there is none.
 bool RemoveFrom(const Grid& g, const std::vector<int>& cells, int digit, Step& step);
-// "5" or "5 and 7" or "1, 5 and 7": the digits of a mask by their symbols.
-std::string DigitList(const Grid& g, std::uint32_t digits);
+// "5" or "5 and 7" or "1, 5 and 7" (or "1, 5 or 7"): the digits of a mask by their symbols.
+std::string DigitList(const Grid& g, std::uint32_t digits, const char* last = " and ");
 // "; r1c2 loses 5, r3c4 loses 5 and 7" style ending: what the removals take, cell by cell.
 std::string RemovalText(const Grid& g, const std::vector<Candidate>& removals);
 
