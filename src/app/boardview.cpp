@@ -30,6 +30,15 @@ void BoardView::keyReleaseEvent(QKeyEvent* event) {
   if (!event->isAutoRepeat()) form_->KeyEvent(event, false);
 }
 
+bool BoardView::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride &&
+      static_cast<QKeyEvent*>(event)->modifiers().testFlag(Qt::KeypadModifier)) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void BoardView::Press(QMouseEvent* event) {
   MouseButton button;
   switch (event->button()) {

@@ -20,6 +20,9 @@ class BoardView : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override { Press(event); }
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  // Keypad keys are digits on the board, never shortcuts: Shift with keypad 0 arrives as
+  // Shift+Insert, which is also Paste.
+  bool event(QEvent* event) override;
 
  private:
   void Press(QMouseEvent* event);

@@ -172,9 +172,10 @@ void TForm1::CreateMenu() {
   QMenu* edit = top("Edit1", "&Edit");
   item(edit, "Undo1", "&Undo", ctrl(Qt::Key_Z), &TForm1::Undo1Click);
   item(edit, "Redo1", "&Redo", ctrl(Qt::Key_Y), &TForm1::Redo1Click);
-  item(edit, "Copypuzzle1", "Copy puzzle as text", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+  // The desktop's clipboard keys that take no letter from the keyboard handler.
+  item(edit, "Copypuzzle1", "Copy puzzle as text", QKeySequence(Qt::CTRL | Qt::Key_Insert),
        &TForm1::CopyPuzzleClick);
-  item(edit, "Pastepuzzle1", "Paste puzzle", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+  item(edit, "Pastepuzzle1", "Paste puzzle", QKeySequence(Qt::SHIFT | Qt::Key_Insert),
        &TForm1::PastePuzzleClick);
   edit->addSeparator()->setObjectName("N1");
   QMenu* options = menu(edit, "Options1", "&Options");

@@ -70,6 +70,22 @@ void FormPaint(Canvas& canvas, const Board& board, const BoardGeometry& geometry
   }
   DrawValues(canvas, board, geometry, highlights);
   DrawPossibilities(canvas, board, geometry, highlights);
+  // An empty cell with no candidate left: a red frame inside it.
+  const int n = board.GridSize;
+  for (int x = 1; x <= n; ++x)
+    for (int y = 1; y <= n; ++y) {
+      const TCell& cell = board.Cells[x][y];
+      if (cell.Value != 0 || (cell.Possible.Bits() & FullMask(n)) != 0) continue;
+      const TColor pen = canvas.PenColor(), brush = canvas.BrushColor();
+      const bool clear = canvas.BrushClear();
+      canvas.SetPenColor(clRed);
+      canvas.SetBrushClear();
+      for (int k = 1; k <= 2; ++k)
+        canvas.Rectangle(left(x) + k, top(y) + k, left(x) + cw - 1 - k, top(y) + cw - 1 - k);
+      canvas.SetPenColor(pen);
+      canvas.SetBrushColor(brush);
+      if (clear) canvas.SetBrushClear();
+    }
   if (!marks) return;
   // The marked candidates drawn again in their colours over the black ones.
   auto redraw = [&](const std::vector<StepMarks::Mark>& list, TColor color, bool strike) {
@@ -93,9 +109,30 @@ void FormPaint(Canvas& canvas, const Board& board, const BoardGeometry& geometry
   canvas.SetFontColor(clWindowText);
 }
 
+// Cells whose digit stands twice in a row, column or box (only a file or a paste brings one).
+std::vector<bool> RepeatedCells(const Board& board) {
+  const int n = board.GridSize;
+  std::vector<bool> repeated(static_cast<std::size_t>(n + 1) * (n + 1));
+  if (!board.HasRepeatedDigit()) return repeated;
+  for (int x = 1; x <= n; ++x)
+    for (int y = 1; y <= n; ++y) {
+      const int v = board.Cells[x][y].Value;
+      if (v == 0) continue;
+      for (int px = 1; px <= n; ++px)
+        for (int py = 1; py <= n; ++py) {
+          if ((px == x && py == y) || board.Cells[px][py].Value != v) continue;
+          const bool sameBox =
+              board.BoxLeft(px) == board.BoxLeft(x) && board.BoxTop(py) == board.BoxTop(y);
+          if (px == x || py == y || sameBox) repeated[x * (n + 1) + y] = true;
+        }
+    }
+  return repeated;
+}
+
 void DrawValues(Canvas& canvas, const Board& board, const BoardGeometry& geometry,
                 const Highlights& highlights) {
   const int n = board.GridSize, cw = geometry.CellWidth;
+  const std::vector<bool> repeated = RepeatedCells(board);
   for (int x = 1; x <= n; ++x) {
     for (int y = 1; y <= n; ++y) {
       const TCell& cell = board.Cells[x][y];
@@ -108,7 +145,9 @@ void DrawValues(Canvas& canvas, const Board& board, const BoardGeometry& geometr
       canvas.SetBrushClear();
       canvas.SetFontHeight(cw / 4 * 3);
       canvas.SetFontBold(cell.Locked);
+      if (repeated[x * (n + 1) + y]) canvas.SetFontColor(clRed);
       canvas.TextOut(L + (cw - canvas.TextWidth(s)) / 2, T + (cw - canvas.TextHeight(s)) / 2, s);
+      canvas.SetFontColor(clWindowText);
       canvas.SetBrushColor(brush);
       canvas.SetFontBold(false);
     }

@@ -206,7 +206,14 @@ std::string WriteWholeFile(const std::string& path, std::string_view bytes) {
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666));
     if (file.get() < 0 && errno != EEXIST) break;
   }
-  if (file.get() < 0) return NamedFault(path, DescribeError(errno));
+  if (file.get() < 0) {
+    const int cause = errno;
+    // The new file is made beside the target: its folder is missing, not the file.
+    if (cause == ENOENT || cause == ENOTDIR)
+      return NamedFault(
+          path, "The folder \"" + Printable(target.parent_path().string()) + "\" does not exist");
+    return NamedFault(path, DescribeError(cause));
+  }
 
   auto fail = [&](int cause) {
     ::unlink(temporary.c_str());

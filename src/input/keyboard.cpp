@@ -48,7 +48,7 @@ char FormKeyDown(Board& board, TSelCell& cursor, const BoardGeometry& geometry, 
     host.Repaint();
     return 0;
   }
-  const char c = KeyToSymbol(press.key);
+  const char c = press.key == vk::Back || press.key == vk::Delete ? '0' : KeyToSymbol(press.key);
   if (c == 0) return 0;
   if (c == '0') {
     board.CurrentDigit = 0;

@@ -47,6 +47,8 @@ TranslatedKey TranslateQtKey(int key, Qt::KeyboardModifiers modifiers, std::uint
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return {code(vk::Digit0 + key - Qt::Key_0), {}};
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return {code(vk::LetterA + key - Qt::Key_A), {}};
   if (key == Qt::Key_Shift) return {code(vk::Shift), {}};
+  if (key == Qt::Key_Delete) return {code(vk::Delete), {}};
+  if (key == Qt::Key_Backspace) return {code(vk::Back), {}};
   // Shift with a key of the digit row gives a symbol; the key itself is still the digit.
   if (x11 && scanCode >= 10 && scanCode <= 19)
     return {code(vk::Digit0 + static_cast<int>(scanCode - 9) % 10), {}};

@@ -152,8 +152,8 @@ class WindowTest : public QObject {
         "&Edit\n"
         "  &Undo [Ctrl+Z]\n"
         "  &Redo [Ctrl+Y]\n"
-        "  Copy puzzle as text [Ctrl+Shift+C]\n"
-        "  Paste puzzle [Ctrl+Shift+V]\n"
+        "  Copy puzzle as text [Ctrl+Ins]\n"
+        "  Paste puzzle [Shift+Ins]\n"
         "  -\n"
         "  &Options\n"
         "    &Cursor color... [Ctrl+C]\n"
@@ -433,6 +433,57 @@ class WindowTest : public QObject {
     Trigger("Applystep1");
     QCOMPARE(form->history().UndoList.size(), size_t{2});
     QCOMPARE(form->PanelText(), QString());
+  }
+
+  void deleteBackspaceAndTheClipboardKeys() {
+    for (const Qt::Key clear : {Qt::Key_Delete, Qt::Key_Backspace}) {
+      Key(Qt::Key_5);
+      QCOMPARE(form->board().Cells[1][1].Value, 5);
+      Key(clear);  // as 0 does: the cell cleared, the caption says so
+      QCOMPARE(form->board().Cells[1][1].Value, 0);
+      QCOMPARE(form->board().CurrentDigit, 0);
+      QCOMPARE(form->windowTitle(), QString("Numquill - Entering 0"));
+    }
+    Load(kPuzzle);
+    Key(Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString(kPuzzle));
+    QGuiApplication::clipboard()->setText(QString(16, '.'));
+    // Shift with keypad 0 is a digit for the board (NumLock), never Paste.
+    QTest::keyClick(form->view(), Qt::Key_Insert, Qt::ShiftModifier | Qt::KeypadModifier);
+    QCOMPARE(form->board().GridSize, 9);
+    Key(Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(form->board().GridSize, 4);
+    // Ctrl+Shift+C and V are marks of C and V again on boards that have them.
+    form->NewGame(4, 4);
+    Key(Qt::Key_C, Qt::ShiftModifier);
+    QVERIFY(form->board().Cells[1][1].Impossible[12]);
+  }
+
+  void faultsAreDrawnInRed() {
+    const QImage clean = form->image();
+    Load("5...5" + std::string(76, '.'));  // 5 twice in row 1
+    const BoardGeometry& g = form->geometry();
+    auto redIn = [&](int column, int row) {
+      for (int x = 0; x < g.CellWidth; ++x)
+        for (int y = 0; y < g.CellWidth; ++y)
+          if (PixelAt({g.OffsetX + (column - 1) * g.CellWidth + x,
+                       g.OffsetY + (row - 1) * g.CellWidth + y}) == clRed)
+            return true;
+      return false;
+    };
+    QVERIFY(redIn(1, 1));
+    QVERIFY(redIn(5, 1));
+    QVERIFY(!redIn(2, 1));
+    // An empty cell with no candidate left: a red frame.
+    Load("12345678." + std::string(72, '.'));
+    form->board().Cells[9][1].Impossible.Set(9, true);
+    form->board().FindPossibilities();
+    form->Repaint();
+    QVERIFY(redIn(9, 1));
+    QVERIFY(!redIn(8, 1));
+    // A board without faults paints as before.
+    Load(std::string(81, '.'));
+    QCOMPARE(form->image(), clean);
   }
 
   void closingDuringASearchCancelsItAndCloses() {

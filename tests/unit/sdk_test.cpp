@@ -324,6 +324,12 @@ TEST_F(PuzzleFileTest, ReadsRefuseDevicesPipesAndHugeFiles) {
   EXPECT_EQ(board.GridSize, 9);
 }
 
+TEST_F(PuzzleFileTest, SavingIntoAFolderThatIsNotThereSaysSo) {
+  const std::string path = Path("missing/p.sdk");
+  EXPECT_EQ(SavePuzzleFile(path, Empty(2, 2)),
+            "\"" + path + "\": The folder \"" + Path("missing") + "\" does not exist");
+}
+
 TEST(Messages, QuotedInputIsEscaped) {
   EXPECT_EQ(Printable("a\xff\x1b[31mb\n\x7f z"), "a\\xFF\\x1B[31mb\\x0A\\x7F z");
   Board board;
