@@ -79,6 +79,7 @@ void TForm1::FormCreate() {
   history_.Clear();
   geometry_.OffsetX = geometry_.OffsetY = 8;
   NewGame(false);
+  MarkClean();
   ReadDisplaySettings();
 }
 
@@ -125,6 +126,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (!closeAfterSearch_ && !MaySave()) {
+    event->ignore();
+    return;
+  }
   FormCloseQuery();
   event->accept();
 }
@@ -161,7 +166,9 @@ void TForm1::CreateMenu() {
     const std::string caption = std::to_string(k) + "x" + std::to_string(k);
     const std::string name = "N" + caption + "1";
     QAction* a = item(newMenu, name.c_str(), caption.c_str(), none, nullptr);
-    connect(a, &QAction::triggered, this, [this, k] { NewGame(k, k); });
+    connect(a, &QAction::triggered, this, [this, k] {
+      if (MaySave()) NewGame(k, k);
+    });
   }
   item(file, "Newpuzzle1", "New puzzle...", QKeySequence(Qt::Key_F9), &TForm1::NewPuzzleClick);
   item(file, "Reset1", "&Reset", ctrl(Qt::Key_R), &TForm1::Reset1Click);
@@ -239,9 +246,10 @@ void TForm1::NewGame(int x, int y) {
 }
 
 void TForm1::New1Click() {
-  NewGame(false);
+  if (MaySave()) NewGame(false);
 }
 void TForm1::Othersize1Click() {
+  if (!MaySave()) return;
   int x = 0, y = 0;
   if (dialogs_->SelectPuzzleSize(x, y)) NewGame(x, y);
 }
@@ -383,9 +391,11 @@ void TForm1::StartTakenOver() {
   NewCursor();
   history_.Clear();
   AddToUndo();
+  MarkClean();
 }
 
 void TForm1::Load1Click() {
+  if (!MaySave()) return;
   if (dialogs_->OpenFileName(openFileName_) && !ReadPuzzle(openFileName_)) return;
   board_.FindPossibilities();
   Repaint();
@@ -427,6 +437,7 @@ void TForm1::PastePuzzleClick() {
     options.boxWidth = w;
     options.boxHeight = h;
   }
+  if (!MaySave()) return;
   // A new game of that size with the digits as locked givens, and a fresh history; a text that is
   // no puzzle leaves the board as it was.
   if (const std::string fault = ParseTextPuzzle(text, options, board_); !fault.empty()) {
@@ -438,9 +449,46 @@ void TForm1::PastePuzzleClick() {
 }
 
 void TForm1::Save1Click() {
-  if (!dialogs_->SaveFileName(saveFileName_)) return;
+  SaveAs();
+}
+
+bool TForm1::SaveAs() {
+  if (!dialogs_->SaveFileName(saveFileName_)) return false;
   const std::string fault = SavePuzzleFile(saveFileName_, board_);
-  if (!fault.empty()) dialogs_->MessageDlg(fault, MsgType::Error, MsgButtons::Ok);
+  if (!fault.empty()) {
+    dialogs_->MessageDlg(fault, MsgType::Error, MsgButtons::Ok);
+    return false;
+  }
+  MarkClean();
+  return true;
+}
+
+void TForm1::MarkClean() {
+  cleanState_ = SerializeBuffer(board_, {1, 1}).substr(2);
+}
+
+bool TForm1::Changed() const {
+  if (SerializeBuffer(board_, {1, 1}).substr(2) == cleanState_) return false;
+  const int n = board_.GridSize;
+  for (int x = 1; x <= n; ++x)
+    for (int y = 1; y <= n; ++y) {
+      const TCell& cell = board_.Cells[x][y];
+      if (cell.Value != 0 || (cell.Impossible.Bits() & FullMask(n)) != 0) return true;
+    }
+  return false;
+}
+
+bool TForm1::MaySave() {
+  if (!Changed()) return true;
+  switch (dialogs_->MessageDlg("Save changes to this puzzle?", MsgType::Confirmation,
+                               MsgButtons::YesNoCancel)) {
+    case MsgResult::Yes:
+      return SaveAs();
+    case MsgResult::No:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // ---- options ---------------------------------------------------------------------------------
@@ -639,6 +687,7 @@ void TForm1::ApplyStepClick() {
 }
 
 void TForm1::NewPuzzleClick() {
+  if (!MaySave()) return;
   bool seedGiven = false;
   GenerateOptions options = newPuzzle_;
   if (!dialogs_->NewPuzzle(options, seedGiven)) return;

@@ -167,6 +167,16 @@ class TForm1 : public QMainWindow, public SolveHost {
   bool FindStep(Step& step);
   void ShowStep(std::optional<Step> step);
   StepMarks MarksOf(const Step& step) const;
+  // Asks "Save changes to this puzzle?" when the board has changed since it was started,
+  // opened, saved or pasted and holds a digit or a mark: true to go on (saved, or not wanted),
+  // false when the user cancelled or the save did not happen.
+  bool MaySave();
+  // Saves under a name the user picks; false when cancelled or failed (after the error box).
+  bool SaveAs();
+  // The board as it was last started, opened, saved or pasted, without the cursor.
+  void MarkClean();
+  bool Changed() const;
+  std::string cleanState_;
   // A line in the panel with no step behind it (the new puzzle's shape, level and seed).
   void ShowNote(const std::string& text);
   std::optional<Step> shownStep_;

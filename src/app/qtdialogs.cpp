@@ -81,12 +81,17 @@ MsgResult QtDialogs::MessageDlg(const std::string& text, MsgType type, MsgButton
     case MsgType::Information:
       break;
   }
-  QMessageBox box(
-      icon, title, Q(text),
-      buttons == MsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent_);
+  QMessageBox::StandardButtons shown = QMessageBox::Ok;
+  if (buttons == MsgButtons::YesNo) shown = QMessageBox::Yes | QMessageBox::No;
+  if (buttons == MsgButtons::YesNoCancel)
+    shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  QMessageBox box(icon, title, Q(text), shown, parent_);
   const int answer = box.exec();
   if (buttons == MsgButtons::Ok) return MsgResult::Ok;
-  return answer == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
+  if (answer == QMessageBox::Yes) return MsgResult::Yes;
+  // Esc or the title bar's close: Cancel where there is one, else No.
+  return answer == QMessageBox::No || buttons == MsgButtons::YesNo ? MsgResult::No
+                                                                   : MsgResult::Cancel;
 }
 
 bool QtDialogs::InputQuery(const std::string& caption, const std::string& prompt,

@@ -81,7 +81,7 @@ class CliHost : public SolveHost {
   bool TimedOut() const { return timedOut_; }
 
   MsgResult MessageDlg(const std::string& text, MsgType, MsgButtons buttons) override {
-    if (buttons == MsgButtons::YesNo) return MsgResult::No;
+    if (buttons != MsgButtons::Ok) return MsgResult::No;
     if (!quiet_) err_ << where_ << text << '\n';
     return MsgResult::Ok;
   }

@@ -30,7 +30,7 @@ class SolveHost {
 class SilentHost : public SolveHost {
  public:
   MsgResult MessageDlg(const std::string&, MsgType, MsgButtons buttons) override {
-    return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok;
+    return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::No;
   }
 };
 

@@ -138,6 +138,22 @@ for c in "1 1" "2 1" "4 4"; do
   diff=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
   [ "$diff" = 0 ] || fail "cell $c looks different after reopening ($diff pixels)"
 done
+
+# A changed board asks before it goes: Cancel keeps the window, No lets it close.
+xdotool windowfocus --sync "$win"
+xdotool key Right 2 Down 2   # the cursor to an empty cell; 2 goes in (a change)
+xdotool key ctrl+q
+confirm=$(window '^Confirm$')
+xdotool windowfocus --sync "$confirm"
+xdotool key Escape
+for _ in $(seq 20); do xdotool search --onlyvisible --name '^Confirm$' > /dev/null 2>&1 || break; sleep 0.1; done
+sleep 0.5
+kill -0 "$pid" 2> /dev/null || fail "Cancel on the save question closed the program"
 xdotool windowfocus --sync "$win"
 xdotool key ctrl+q
+confirm=$(window '^Confirm$')
+xdotool windowfocus --sync "$confirm"
+xdotool key alt+n
+for _ in $(seq 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+! kill -0 "$pid" 2> /dev/null || fail "No on the save question did not let the program close"
 echo "real window: all checks passed"

@@ -486,6 +486,49 @@ class WindowTest : public QObject {
     QCOMPARE(form->image(), clean);
   }
 
+  void changedBoardsAskBeforeTheyGo() {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("kept.sdk").toStdString();
+    // Unchanged or empty: no question, whatever goes.
+    Trigger("New1");
+    Trigger("N4x41");
+    QVERIFY(dialogs->shown.empty());
+    form->board().CurrentDigit = 3;
+    Click(2, 2);  // a change
+    const std::string changed = SerializeBuffer(form->board(), {1, 1});
+    const test::Box question{MsgType::Confirmation, "Save changes to this puzzle?"};
+    // Cancel: nothing happens, for every way the board could go.
+    QGuiApplication::clipboard()->setText(QString(16, '.'));
+    for (const char* action :
+         {"New1", "Othersize1", "N2x21", "Load1", "Pastepuzzle1", "Newpuzzle1", "Quit1"}) {
+      dialogs->shown.clear();
+      dialogs->answers = {MsgResult::Cancel};
+      Trigger(action);
+      QCOMPARE(dialogs->shown, std::vector<test::Box>{question});
+      QCOMPARE(SerializeBuffer(form->board(), {1, 1}), changed);
+      QVERIFY(form->isVisible());
+    }
+    // Yes with the save dialog cancelled cancels too; Yes with a name saves and goes on.
+    dialogs->answers = {MsgResult::Yes};
+    Trigger("New1");
+    QCOMPARE(SerializeBuffer(form->board(), {1, 1}), changed);
+    dialogs->answers = {MsgResult::Yes};
+    dialogs->files = {path};
+    Trigger("New1");
+    QVERIFY(QFile::exists(QString::fromStdString(path)));
+    QCOMPARE(form->board().Cells[2][2].Value, 0);
+    // Saved, then unchanged: no question; changed again, No goes on.
+    dialogs->files = {path};
+    Trigger("Load1");
+    dialogs->shown.clear();
+    Trigger("New1");
+    QVERIFY(dialogs->shown.empty());
+    Click(2, 2);
+    dialogs->answers = {MsgResult::No};
+    Trigger("Quit1");
+    QVERIFY(!form->isVisible());
+  }
+
   void closingDuringASearchCancelsItAndCloses() {
     // The window manager's close, at any moment of a long search: before the progress box, and
     // with it up.
@@ -681,18 +724,21 @@ class WindowTest : public QObject {
     const auto undo = form->history().UndoList;
 
     dialogs->files = {shortFile.toStdString()};
+    dialogs->answers = {MsgResult::No};  // the board has changed: not saved
     Trigger("Load1");
-    QCOMPARE(dialogs->shown.size(), size_t{1});
-    QCOMPARE(dialogs->shown[0].kind, std::string("error"));
-    QVERIFY(dialogs->shown[0].text.find("Read beyond end of file") != std::string::npos);
+    QCOMPARE(dialogs->shown.size(), size_t{2});
+    QCOMPARE(dialogs->shown[0], (test::Box{MsgType::Confirmation, "Save changes to this puzzle?"}));
+    QCOMPARE(dialogs->shown[1].kind, std::string("error"));
+    QVERIFY(dialogs->shown[1].text.find("Read beyond end of file") != std::string::npos);
     QCOMPARE(SerializeBuffer(form->board(), {3, 3}), before);
     QCOMPARE(form->SelCell().GetPos(), (TPoint{3, 3}));
     QCOMPARE(form->history().UndoList, undo);
 
     dialogs->files = {dir.filePath("missing/dir/p.sdk").toStdString()};
     Trigger("Save1");
-    QCOMPARE(dialogs->shown.size(), size_t{2});
-    QCOMPARE(dialogs->shown[1].kind, std::string("error"));
+    QCOMPARE(dialogs->shown.size(), size_t{3});
+    QCOMPARE(dialogs->shown[2].kind, std::string("error"));
+    QVERIFY(dialogs->shown[2].text.find("does not exist") != std::string::npos);
     QCOMPARE(form->history().UndoList, undo);
   }
 
