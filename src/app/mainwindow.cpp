@@ -99,6 +99,9 @@ void TForm1::ReadDisplaySettings() {
   }
   DisplaySettings settings = CurrentDisplaySettings();
   QSettings store(SettingsOrganisation, SettingsApplication);
+  // Where the window was last time; a key of its own, apart from the four display values.
+  if (const QByteArray geometry = store.value(WindowGeometryKey).toByteArray(); !geometry.isEmpty())
+    restoreGeometry(geometry);
   const std::string fault = ReadSettings(store, settings);
   selCell_->FColor = settings.CursorColor;
   Enablekeyboard1->setChecked(settings.UseKeyboard);
@@ -113,6 +116,7 @@ void TForm1::FormCloseQuery() {
     return;
   }
   QSettings store(SettingsOrganisation, SettingsApplication);
+  store.setValue(WindowGeometryKey, saveGeometry());
   // The close goes ahead whatever happens; a failed write only costs the settings.
   if (!WriteSettings(store, CurrentDisplaySettings()))
     qWarning("Numquill: the settings could not be written to %s", qPrintable(store.fileName()));

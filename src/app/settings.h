@@ -19,6 +19,8 @@ struct DisplaySettings {
 // The store the window reads at start and writes at close.
 inline constexpr const char* SettingsOrganisation = "Marrowfen";
 inline constexpr const char* SettingsApplication = "Numquill";
+// The main window's size and place, beside the four display values.
+inline constexpr const char* WindowGeometryKey = "WindowGeometry";
 
 // The file the store keeps its values in, found without reading it.
 QString SettingsFilePath();

@@ -529,6 +529,18 @@ class WindowTest : public QObject {
     QVERIFY(!form->isVisible());
   }
 
+  void windowSizeAndPlaceAreKept() {
+    form->resize(700, 640);
+    form->move(40, 30);
+    form->close();
+    Start();
+    QCOMPARE(form->size(), QSize(700, 640));
+    QCOMPARE(form->view()->size().height(), 640 - form->menuBar()->height());
+    // The four display values are still all there is to the reading.
+    QVERIFY(dialogs->shown.empty());
+    QCOMPARE(StoredValue("UseKeyboard"), QString("1"));
+  }
+
   void closingDuringASearchCancelsItAndCloses() {
     // The window manager's close, at any moment of a long search: before the progress box, and
     // with it up.
