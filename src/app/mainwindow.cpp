@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include "app/qtdialogs.h"
 #include "app/settings.h"
 #include "board/charset.h"
+#include "board/printable.h"
 #include "board/textpuzzle.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/quickstart.h"
@@ -177,6 +179,8 @@ void TForm1::CreateMenu() {
   item(file, "Newpuzzle1", "New puzzle...", QKeySequence(Qt::Key_F9), &TForm1::NewPuzzleClick);
   item(file, "Reset1", "&Reset", ctrl(Qt::Key_R), &TForm1::Reset1Click);
   item(file, "Load1", "&Open...", ctrl(Qt::Key_O), &TForm1::Load1Click);
+  recentMenu_ = menu(file, "Openrecent1", "Open recent");
+  UpdateRecentMenu();
   item(file, "Save1", "&Save...", ctrl(Qt::Key_S), &TForm1::Save1Click);
   item(file, "Quit1", "&Quit", ctrl(Qt::Key_Q), &TForm1::Quit1Click);
 
@@ -388,7 +392,57 @@ bool TForm1::ReadPuzzle(const std::string& path) {
     return false;
   }
   StartTakenOver();
+  RememberFile(path);
   return true;
+}
+
+QStringList TForm1::RecentFiles() const {
+  if (!SettingsFileFault().empty()) return {};
+  return QSettings(SettingsOrganisation, SettingsApplication).value(RecentFilesKey).toStringList();
+}
+
+void TForm1::SetRecentFiles(const QStringList& files) {
+  if (!SettingsFileFault().empty()) return;
+  QSettings(SettingsOrganisation, SettingsApplication).setValue(RecentFilesKey, files);
+  UpdateRecentMenu();
+}
+
+void TForm1::RememberFile(const std::string& path) {
+  const QString absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+  QStringList files = RecentFiles();
+  files.removeAll(absolute);
+  files.prepend(absolute);
+  while (files.size() > MaxRecentFiles) files.removeLast();
+  SetRecentFiles(files);
+}
+
+void TForm1::UpdateRecentMenu() {
+  recentMenu_->clear();
+  const QStringList files = RecentFiles();
+  int k = 0;
+  for (const QString& file : files) {
+    QAction* a = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(++k).arg(file));
+    a->setObjectName(QStringLiteral("Recent%1").arg(k));
+    connect(a, &QAction::triggered, this, [this, file] { OpenRecent(file); });
+  }
+  recentMenu_->setEnabled(!files.isEmpty());
+}
+
+void TForm1::OpenRecent(const QString& file) {
+  if (!QFileInfo::exists(file)) {
+    QStringList files = RecentFiles();
+    files.removeAll(file);
+    SetRecentFiles(files);
+    dialogs_->MessageDlg("\"" + Printable(file.toStdString()) +
+                             "\" is no longer there; it has been taken off the list.",
+                         MsgType::Warning, MsgButtons::Ok);
+    return;
+  }
+  if (!MaySave()) return;
+  openFileName_ = file.toStdString();
+  if (!ReadPuzzle(openFileName_)) return;
+  board_.FindPossibilities();
+  Repaint();
 }
 
 void TForm1::StartTakenOver() {
@@ -464,6 +518,7 @@ bool TForm1::SaveAs() {
     return false;
   }
   MarkClean();
+  RememberFile(saveFileName_);
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -177,6 +179,14 @@ class TForm1 : public QMainWindow, public SolveHost {
   void MarkClean();
   bool Changed() const;
   std::string cleanState_;
+  // File › Open recent: the last files opened or saved, newest first, kept in the settings.
+  static constexpr int MaxRecentFiles = 8;
+  QStringList RecentFiles() const;
+  void SetRecentFiles(const QStringList& files);
+  void RememberFile(const std::string& path);
+  void UpdateRecentMenu();
+  void OpenRecent(const QString& file);
+  QMenu* recentMenu_ = nullptr;
   // A line in the panel with no step behind it (the new puzzle's shape, level and seed).
   void ShowNote(const std::string& text);
   std::optional<Step> shownStep_;

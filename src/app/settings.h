@@ -21,6 +21,8 @@ inline constexpr const char* SettingsOrganisation = "Marrowfen";
 inline constexpr const char* SettingsApplication = "Numquill";
 // The main window's size and place, beside the four display values.
 inline constexpr const char* WindowGeometryKey = "WindowGeometry";
+// The files of File › Open recent, newest first.
+inline constexpr const char* RecentFilesKey = "RecentFiles";
 
 // The file the store keeps its values in, found without reading it.
 QString SettingsFilePath();

@@ -13,6 +13,7 @@
 #include "app/mainwindow.h"
 #include "board/textpuzzle.h"
 #include "dialogs/searchprogress.h"
+#include "fileio/puzzlefile.h"
 #include "scripted_dialogs.h"
 #include "solve/solver.h"
 #include "test_util.h"
@@ -147,6 +148,7 @@ class WindowTest : public QObject {
         "  New puzzle... [F9]\n"
         "  &Reset [Ctrl+R]\n"
         "  &Open... [Ctrl+O]\n"
+        "  Open recent\n"
         "  &Save... [Ctrl+S]\n"
         "  &Quit [Ctrl+Q]\n"
         "&Edit\n"
@@ -539,6 +541,35 @@ class WindowTest : public QObject {
     // The four display values are still all there is to the reading.
     QVERIFY(dialogs->shown.empty());
     QCOMPARE(StoredValue("UseKeyboard"), QString("1"));
+  }
+
+  void recentFilesNewestFirstAndGoneOnesTakenOff() {
+    QTemporaryDir dir;
+    std::vector<std::string> paths;
+    for (int k = 0; k < 10; ++k) {
+      paths.push_back(dir.filePath(QString("p%1.sdk").arg(k)).toStdString());
+      QCOMPARE(SavePuzzleFile(paths.back(), test::FromText(kPuzzle)), std::string());
+      dialogs->files = {paths.back()};
+      Trigger("Load1");
+    }
+    QMenu* recent = form->findChild<QMenu*>("Openrecent1");
+    QCOMPARE(recent->actions().size(), 8);  // the last eight
+    QVERIFY(recent->actions()[0]->text().endsWith("p9.sdk"));
+    QVERIFY(recent->actions()[7]->text().endsWith("p2.sdk"));
+    // Kept for the next run.
+    Start();
+    recent = form->findChild<QMenu*>("Openrecent1");
+    QCOMPARE(recent->actions().size(), 8);
+    Trigger("Recent2");  // p8
+    QCOMPARE(form->board().Cells[1][1].Value, 5);
+    QVERIFY(recent->actions()[0]->text().endsWith("p8.sdk"));
+    // A file that has gone: a message, and off the list.
+    QFile::remove(QString::fromStdString(paths[7]));
+    Trigger("Recent3");
+    QCOMPARE(dialogs->shown.size(), size_t{1});
+    QCOMPARE(dialogs->shown[0].kind, std::string("warning"));
+    QVERIFY(dialogs->shown[0].text.find("p7.sdk\" is no longer there") != std::string::npos);
+    QCOMPARE(recent->actions().size(), 7);
   }
 
   void closingDuringASearchCancelsItAndCloses() {
