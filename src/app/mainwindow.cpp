@@ -20,6 +20,7 @@
 #include "app/settings.h"
 #include "board/charset.h"
 #include "board/printable.h"
+#include "board/sdkformat.h"
 #include "board/textpuzzle.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/quickstart.h"
@@ -181,6 +182,11 @@ void TForm1::CreateMenu() {
   item(file, "Load1", "&Open...", ctrl(Qt::Key_O), &TForm1::Load1Click);
   recentMenu_ = menu(file, "Openrecent1", "Open recent");
   UpdateRecentMenu();
+  Nextpuzzle1 = item(file, "Nextpuzzle1", "Next puzzle", QKeySequence(Qt::ALT | Qt::Key_Right),
+                     &TForm1::NextPuzzleClick);
+  Previouspuzzle1 = item(file, "Previouspuzzle1", "Previous puzzle",
+                         QKeySequence(Qt::ALT | Qt::Key_Left), &TForm1::PreviousPuzzleClick);
+  UpdateCollectionActions();
   item(file, "Save1", "&Save...", ctrl(Qt::Key_S), &TForm1::Save1Click);
   item(file, "Quit1", "&Quit", ctrl(Qt::Key_Q), &TForm1::Quit1Click);
 
@@ -240,7 +246,10 @@ void TForm1::NewCursor() {
 }
 
 void TForm1::NewGame(bool KeepLocked) {
-  if (!KeepLocked) history_.Clear();
+  if (!KeepLocked) {
+    history_.Clear();
+    LeaveCollection();
+  }
   board_.ClearBoard(KeepLocked);
   NewCursor();
   board_.FindPossibilities();
@@ -386,14 +395,84 @@ void TForm1::ShowSnapshot(const std::string& text) {
 // ---- files -----------------------------------------------------------------------------------
 
 bool TForm1::ReadPuzzle(const std::string& path) {
-  const std::string fault = OpenPuzzleFile(path, board_);
+  auto loaded = std::make_unique<Board>();
+  std::vector<std::string> puzzles;
+  const std::string fault = ReadPuzzleFileOrText(path, *loaded, puzzles);
   if (!fault.empty()) {
     dialogs_->MessageDlg(fault, MsgType::Error, MsgButtons::Ok);
     return false;
   }
-  StartTakenOver();
+  if (puzzles.empty()) {
+    AdoptLoaded(board_, *loaded);
+    LeaveCollection();
+    StartTakenOver();
+  } else {
+    // Text puzzles: the first one now, the others through Next and Previous puzzle.
+    const std::vector<std::string> before = std::move(collection_);
+    const int index = collectionIndex_;
+    collection_ = std::move(puzzles);
+    collectionShape_ = {};
+    if (!ShowCollectionPuzzle(0)) {
+      collection_ = before;
+      collectionIndex_ = index;
+      return false;
+    }
+  }
   RememberFile(path);
   return true;
+}
+
+void TForm1::LeaveCollection() {
+  collection_.clear();
+  collectionIndex_ = 0;
+  UpdateCollectionActions();
+}
+
+void TForm1::UpdateCollectionActions() {
+  if (!Nextpuzzle1) return;
+  Nextpuzzle1->setEnabled(collectionIndex_ + 1 < static_cast<int>(collection_.size()));
+  Previouspuzzle1->setEnabled(collectionIndex_ > 0 && !collection_.empty());
+}
+
+bool TForm1::ShowCollectionPuzzle(int index) {
+  const std::string& text = collection_[index];
+  TextPuzzleOptions options;
+  options.symbols = board_.CharSet;
+  options.boxWidth = collectionShape_.width;
+  options.boxHeight = collectionShape_.height;
+  const std::string where =
+      "Puzzle " + std::to_string(index + 1) + " of " + std::to_string(collection_.size()) + ": ";
+  // Sides such as 6 or 12 fit more than one box shape: asked once for the whole file.
+  if (options.boxWidth == 0 && BoxShapesFor(CountTextCells(text, options)).size() > 1) {
+    int w = 0, h = 0;
+    if (!dialogs_->SelectPuzzleSize(w, h)) return false;
+    options.boxWidth = w;
+    options.boxHeight = h;
+    collectionShape_ = {w, h};
+  }
+  auto scratch = std::make_unique<Board>(board_);
+  if (const std::string fault = ParseTextPuzzle(text, options, *scratch); !fault.empty()) {
+    dialogs_->MessageDlg(where + "this is not a puzzle: " + fault + ".", MsgType::Error,
+                         MsgButtons::Ok);
+    return false;
+  }
+  board_ = *scratch;
+  collectionIndex_ = index;
+  StartTakenOver();
+  UpdateCollectionActions();
+  if (collection_.size() > 1)
+    ShowNote("puzzle " + std::to_string(index + 1) + " of " + std::to_string(collection_.size()));
+  return true;
+}
+
+void TForm1::NextPuzzleClick() {
+  if (collectionIndex_ + 1 >= static_cast<int>(collection_.size()) || !MaySave()) return;
+  if (ShowCollectionPuzzle(collectionIndex_ + 1)) Repaint();
+}
+
+void TForm1::PreviousPuzzleClick() {
+  if (collectionIndex_ <= 0 || collection_.empty() || !MaySave()) return;
+  if (ShowCollectionPuzzle(collectionIndex_ - 1)) Repaint();
 }
 
 QStringList TForm1::RecentFiles() const {
@@ -502,6 +581,7 @@ void TForm1::PastePuzzleClick() {
     dialogs_->MessageDlg("This is not a puzzle: " + fault + ".", MsgType::Error, MsgButtons::Ok);
     return;
   }
+  LeaveCollection();
   StartTakenOver();
   Repaint();
 }
@@ -769,6 +849,7 @@ void TForm1::NewPuzzleClick() {
   board_.SetBoxSize(made.board.BoxWidth, made.board.BoxHeight);
   board_.Cells = made.board.Cells;
   board_.FindPossibilities();
+  LeaveCollection();
   StartTakenOver();
   ShowNote(PuzzleLabel(options));
   Repaint();

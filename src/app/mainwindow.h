@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/dialogs.h"
 #include "app/searchrunner.h"
@@ -116,6 +117,9 @@ class TForm1 : public QMainWindow, public SolveHost {
   void ExplainStepClick();
   // A generated puzzle, taken over like a pasted one.
   void NewPuzzleClick();
+  // Through a file of text puzzles.
+  void NextPuzzleClick();
+  void PreviousPuzzleClick();
   void ApplyStepClick();
   void RatePuzzleClick();
 
@@ -187,6 +191,15 @@ class TForm1 : public QMainWindow, public SolveHost {
   void UpdateRecentMenu();
   void OpenRecent(const QString& file);
   QMenu* recentMenu_ = nullptr;
+  // A file of text puzzles being walked through, and which one is on the board.
+  bool ShowCollectionPuzzle(int index);
+  void LeaveCollection();
+  void UpdateCollectionActions();
+  std::vector<std::string> collection_;
+  int collectionIndex_ = 0;
+  BoxShape collectionShape_;
+  QAction* Nextpuzzle1 = nullptr;
+  QAction* Previouspuzzle1 = nullptr;
   // A line in the panel with no step behind it (the new puzzle's shape, level and seed).
   void ShowNote(const std::string& text);
   std::optional<Step> shownStep_;

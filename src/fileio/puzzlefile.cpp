@@ -175,6 +175,35 @@ std::string ReadPuzzleFile(const std::string& path, Board& loaded) {
   return fault.empty() ? fault : NamedFault(path, fault);
 }
 
+std::string ReadPuzzleFileOrText(const std::string& path, Board& loaded,
+                                 std::vector<std::string>& puzzles) {
+  puzzles.clear();
+  std::string bytes, error;
+  if (!ReadAllBytes(path, bytes, error, MaxPuzzleTextBytes)) return error;
+  const auto raw = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (LooksLikeSdk(raw)) {
+    if (bytes.size() > MaxPuzzleFileBytes)
+      return NamedFault(path, "Too large for a puzzle file (more than " +
+                                  std::to_string(MaxPuzzleFileBytes) + " bytes)");
+    const std::string fault = ReadSdk(raw, loaded);
+    return fault.empty() ? fault : NamedFault(path, fault);
+  }
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string_view line(bytes.data() + start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.remove_suffix(1);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') continue;
+    puzzles.emplace_back(line);
+  }
+  if (puzzles.empty()) return NamedFault(path, "Neither a puzzle file nor text puzzles");
+  return {};
+}
+
 std::string OpenPuzzleFile(const std::string& path, Board& board) {
   auto scratch = std::make_unique<Board>();
   std::string error = ReadPuzzleFile(path, *scratch);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/board.h"
 
@@ -23,6 +24,17 @@ std::string ReadPuzzleFile(const std::string& path, Board& loaded);
 // Opens a puzzle file into `board`: read into a scratch board and taken over only when the whole
 // file was read and is sound, so a failed open changes nothing.
 std::string OpenPuzzleFile(const std::string& path, Board& board);
+
+// The most a file of text puzzles may hold (a million 9x9 lines is 82 MB; collections players
+// keep are far smaller).
+inline constexpr std::size_t MaxPuzzleTextBytes = 16 * 1024 * 1024;
+
+// Opens what "Open..." accepts, told apart by content: a .sdk file into `loaded` (as
+// ReadPuzzleFile), or text puzzles, one a line as numquill-cli reads them, into `puzzles`
+// (blank lines and lines starting with '#' left out; `loaded` untouched). Returns an empty
+// string, or a message naming the file and the fault.
+std::string ReadPuzzleFileOrText(const std::string& path, Board& loaded,
+                                 std::vector<std::string>& puzzles);
 
 // Writes the board as a version 2 file. See WriteWholeFile.
 std::string SavePuzzleFile(const std::string& path, const Board& board);

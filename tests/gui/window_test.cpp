@@ -149,6 +149,8 @@ class WindowTest : public QObject {
         "  &Reset [Ctrl+R]\n"
         "  &Open... [Ctrl+O]\n"
         "  Open recent\n"
+        "  Next puzzle [Alt+Right]\n"
+        "  Previous puzzle [Alt+Left]\n"
         "  &Save... [Ctrl+S]\n"
         "  &Quit [Ctrl+Q]\n"
         "&Edit\n"
@@ -570,6 +572,46 @@ class WindowTest : public QObject {
     QCOMPARE(dialogs->shown[0].kind, std::string("warning"));
     QVERIFY(dialogs->shown[0].text.find("p7.sdk\" is no longer there") != std::string::npos);
     QCOMPARE(recent->actions().size(), 7);
+  }
+
+  void textFilesOpenAsCollections() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("set.txt");
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray("# three puzzles\n") + kPuzzle + "\n\n" + QByteArray(81, '.') + "\r\n" +
+              QByteArray(16, '.') + "\n");
+    }
+    dialogs->files = {path.toStdString()};
+    Trigger("Load1");
+    QVERIFY(dialogs->shown.empty());
+    QCOMPARE(FormatTextPuzzle(form->board()), std::string(kPuzzle));
+    QVERIFY(form->board().Cells[1][1].Locked);
+    QCOMPARE(form->PanelText(), QString("puzzle 1 of 3"));
+    QVERIFY(!Action("Previouspuzzle1")->isEnabled());
+    Trigger("Nextpuzzle1");
+    QCOMPARE(form->board().Cells[1][1].Value, 0);
+    QCOMPARE(form->PanelText(), QString("puzzle 2 of 3"));
+    Trigger("Nextpuzzle1");
+    QCOMPARE(form->board().GridSize, 4);
+    QCOMPARE(form->PanelText(), QString("puzzle 3 of 3"));
+    QVERIFY(!Action("Nextpuzzle1")->isEnabled());
+    Trigger("Previouspuzzle1");
+    QCOMPARE(form->board().GridSize, 9);
+    QCOMPARE(form->history().UndoList.size(), size_t{1});
+    // A line that is no puzzle is named with its place; the board stays.
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write("1234\n");
+    }
+    dialogs->files = {path.toStdString()};
+    Trigger("Load1");
+    QCOMPARE(dialogs->shown.size(), size_t{1});
+    QVERIFY2(dialogs->shown[0].text.starts_with("Puzzle 1 of 1: this is not a puzzle: 4 cells"),
+             dialogs->shown[0].text.c_str());
+    QCOMPARE(form->board().GridSize, 9);
   }
 
   void closingDuringASearchCancelsItAndCloses() {
