@@ -4,15 +4,20 @@
 //                  `wrong_steps` must be 0 (puzzles with one solution only).
 //
 //   build/bench/numquill_logic_bench                        # everything (a few minutes)
+//   generate/...   new puzzles per level and shape: median and worst time, puzzles a second,
+//                  the share of cells given; qqwing/generate/... the same count from
+//                  `qqwing --generate` at its nearest level, when it is installed.
 //   build/bench/numquill_logic_bench --benchmark_filter='rate/top1465'
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "logic/generator.h"
 #include "logic/reasoning.h"
 #include "solve/solver.h"
 #include "test_util.h"
@@ -111,7 +116,82 @@ void Sound(benchmark::State& state, const Set* set) {
   if (wrong) state.SkipWithError("a step took the solution's digit");
 }
 
+struct Generation {
+  const char* name;
+  int boxWidth, boxHeight;
+  numquill::Level level;
+  int puzzles;
+  const char* qqwingLevel;  // nullptr: no counterpart
+};
+
+const Generation kGenerations[] = {
+    {"9x9-easy", 3, 3, numquill::Level::Easy, 100, "simple"},
+    {"9x9-medium", 3, 3, numquill::Level::Medium, 100, "easy"},
+    {"9x9-hard", 3, 3, numquill::Level::Hard, 100, "intermediate"},
+    {"9x9-expert", 3, 3, numquill::Level::Expert, 100, "expert"},
+    {"16x16-medium", 4, 4, numquill::Level::Medium, 20, nullptr},
+    {"25x25-medium", 5, 5, numquill::Level::Medium, 5, nullptr},
+};
+
+void Generate(benchmark::State& state, const Generation* g) {
+  std::vector<double> ms;
+  double given = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < g->puzzles; ++k) {
+      numquill::GenerateOptions o;
+      o.boxWidth = g->boxWidth;
+      o.boxHeight = g->boxHeight;
+      o.level = g->level;
+      o.seed = 1000 + static_cast<std::uint64_t>(k);
+      const auto start = std::chrono::steady_clock::now();
+      const numquill::Generated made = numquill::GeneratePuzzle(o);
+      ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+      if (!made.ok) state.SkipWithError("no puzzle of the level found");
+      const int n = made.board.GridSize;
+      int filled = 0;
+      for (int x = 1; x <= n; ++x)
+        for (int y = 1; y <= n; ++y) filled += made.board.Cells[x][y].Value != 0;
+      given = std::max(given, static_cast<double>(filled) / (n * n));
+    }
+  }
+  std::sort(ms.begin(), ms.end());
+  double sum = 0;
+  for (const double t : ms) sum += t;
+  state.counters["puzzles_per_s"] = 1000.0 * static_cast<double>(ms.size()) / sum;
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["worst_ms"] = ms.back();
+  state.counters["most_given"] = given;
+}
+
+void QqwingGenerate(benchmark::State& state, const Generation* g) {
+  if (std::system("command -v qqwing > /dev/null 2>&1") != 0) {
+    state.SkipWithError("qqwing is not installed (apt install qqwing)");
+    return;
+  }
+  const std::string command = "qqwing --generate " + std::to_string(g->puzzles) + " --difficulty " +
+                              g->qqwingLevel + " --one-line > /dev/null";
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) state.SkipWithError("qqwing failed");
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["puzzles_per_s"] = g->puzzles / seconds;
+}
+
 int Register() {
+  for (const Generation& g : kGenerations) {
+    benchmark::RegisterBenchmark((std::string("generate/") + g.name).c_str(), Generate, &g)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    if (g.qqwingLevel)
+      benchmark::RegisterBenchmark((std::string("qqwing/generate/") + g.qqwingLevel).c_str(),
+                                   QqwingGenerate, &g)
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+  }
   for (const Set& set : kRated)
     benchmark::RegisterBenchmark((std::string("rate/") + set.name).c_str(), Rate, &set)
         ->Iterations(1)
