@@ -2,6 +2,7 @@
 // tests script the answers and record what was shown.
 #pragma once
 
+#include <QImage>
 #include <string>
 
 #include "display/canvas.h"
@@ -30,6 +31,10 @@ class Dialogs {
   // The new-puzzle dialog, opened on `options`; true with the user's choice when confirmed,
   // `seedGiven` false when the seed was left to the program.
   virtual bool NewPuzzle(GenerateOptions& options, bool& seedGiven) = 0;
+  // A name for a picture of the board (.png, .svg or .pdf); true when confirmed.
+  virtual bool ExportFileName(std::string& fileName) = 0;
+  // The print dialog, then the page printed; false when cancelled.
+  virtual bool PrintImage(const QImage& page) = 0;
 };
 
 }  // namespace numquill

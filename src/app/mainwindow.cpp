@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "app/boardview.h"
+#include "app/export.h"
 #include "app/qtdialogs.h"
 #include "app/settings.h"
 #include "board/charset.h"
@@ -188,6 +189,8 @@ void TForm1::CreateMenu() {
                          QKeySequence(Qt::ALT | Qt::Key_Left), &TForm1::PreviousPuzzleClick);
   UpdateCollectionActions();
   item(file, "Save1", "&Save...", ctrl(Qt::Key_S), &TForm1::Save1Click);
+  item(file, "Exportpicture1", "Export picture...", none, &TForm1::ExportPictureClick);
+  item(file, "Print1", "Print...", none, &TForm1::PrintClick);
   item(file, "Quit1", "&Quit", ctrl(Qt::Key_Q), &TForm1::Quit1Click);
 
   QMenu* edit = top("Edit1", "&Edit");
@@ -600,6 +603,21 @@ bool TForm1::SaveAs() {
   MarkClean();
   RememberFile(saveFileName_);
   return true;
+}
+
+void TForm1::ExportPictureClick() {
+  if (!dialogs_->ExportFileName(exportFileName_)) return;
+  const bool candidates =
+      dialogs_->MessageDlg("Show the candidates in the picture?", MsgType::Confirmation,
+                           MsgButtons::YesNo) == MsgResult::Yes;
+  const std::string fault = ExportBoard(board_, exportFileName_, candidates);
+  if (!fault.empty()) dialogs_->MessageDlg(fault, MsgType::Error, MsgButtons::Ok);
+}
+
+void TForm1::PrintClick() {
+  const bool candidates = dialogs_->MessageDlg("Print the candidates too?", MsgType::Confirmation,
+                                               MsgButtons::YesNo) == MsgResult::Yes;
+  dialogs_->PrintImage(PaperImage(board_, candidates));
 }
 
 void TForm1::MarkClean() {

@@ -117,6 +117,9 @@ class TForm1 : public QMainWindow, public SolveHost {
   void ExplainStepClick();
   // A generated puzzle, taken over like a pasted one.
   void NewPuzzleClick();
+  // The board as a picture file, or on paper.
+  void ExportPictureClick();
+  void PrintClick();
   // Through a file of text puzzles.
   void NextPuzzleClick();
   void PreviousPuzzleClick();
@@ -183,6 +186,7 @@ class TForm1 : public QMainWindow, public SolveHost {
   void MarkClean();
   bool Changed() const;
   std::string cleanState_;
+  std::string exportFileName_;
   // File › Open recent: the last files opened or saved, newest first, kept in the settings.
   static constexpr int MaxRecentFiles = 8;
   QStringList RecentFiles() const;

@@ -4,6 +4,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include "dialogs/aboutbox.h"
 #include "dialogs/newpuzzledialog.h"
@@ -55,6 +58,34 @@ bool QtDialogs::SelectPuzzleSize(int& boxWidth, int& boxHeight) {
 
 void QtDialogs::ShowAbout() {
   aboutBox_->exec();
+}
+
+bool QtDialogs::ExportFileName(std::string& fileName) {
+  QFileDialog dialog(parent_);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({QStringLiteral("PNG picture (*.png)"),
+                         QStringLiteral("SVG drawing (*.svg)"),
+                         QStringLiteral("PDF document (*.pdf)")});
+  dialog.setDefaultSuffix(QStringLiteral("png"));
+  // The suffix follows the kind of picture chosen.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+    dialog.setDefaultSuffix(f.section(QStringLiteral("*."), 1).section(')', 0, 0));
+  });
+  if (!fileName.empty()) dialog.selectFile(Q(fileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  fileName = dialog.selectedFiles().first().toStdString();
+  return true;
+}
+
+bool QtDialogs::PrintImage(const QImage& page) {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, parent_);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  QPainter painter(&printer);
+  const QRect area = painter.viewport();
+  const QSize size = page.size().scaled(area.size(), Qt::KeepAspectRatio);
+  painter.drawImage(QRect(QPoint((area.width() - size.width()) / 2, 0), size), page);
+  return true;
 }
 
 bool QtDialogs::NewPuzzle(GenerateOptions& options, bool& seedGiven) {

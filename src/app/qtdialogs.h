@@ -27,6 +27,8 @@ class QtDialogs : public Dialogs {
   bool SelectPuzzleSize(int& boxWidth, int& boxHeight) override;
   void ShowAbout() override;
   bool NewPuzzle(GenerateOptions& options, bool& seedGiven) override;
+  bool ExportFileName(std::string& fileName) override;
+  bool PrintImage(const QImage& page) override;
 
  private:
   QWidget* parent_;

@@ -180,4 +180,37 @@ void DrawNumber(Canvas& canvas, const Board& board, int cellWidth, int X, int Y,
   canvas.TextOut(X + p * ((N - 1) % k) + 3, Y + p * ((N - 1) / k) + 1, Symbol(board, N));
 }
 
+QImage RenderBoard(const Board& board, int cellPixels, bool candidates) {
+  const int n = board.GridSize, margin = std::max(4, cellPixels / 3);
+  const int side = n * cellPixels + 2 * margin + 2;
+  QImage image(side, side, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  // Paper and ink whatever the desktop's theme.
+  QPalette paper;
+  for (const auto role : {QPalette::Base, QPalette::Window}) paper.setColor(role, Qt::white);
+  for (const auto role : {QPalette::WindowText, QPalette::Text}) paper.setColor(role, Qt::black);
+  Canvas canvas(image, paper);
+  BoardGeometry geometry;
+  geometry.CellWidth = cellPixels;
+  geometry.OffsetX = geometry.OffsetY = margin;
+  DrawGrid(canvas, margin, margin, cellPixels, board.BoxWidth, board.BoxHeight);
+  // The box lines a little bolder than the screen's, so they stay clear at print size.
+  canvas.SetPenColor(clWindowFrame);
+  canvas.SetBrushColor(clWindowFrame);
+  for (int i = board.BoxHeight; i < n; i += board.BoxHeight)
+    canvas.Rectangle(margin, margin + i * cellPixels - 1, margin + n * cellPixels + 1,
+                     margin + i * cellPixels + std::max(2, cellPixels / 24));
+  for (int i = board.BoxWidth; i < n; i += board.BoxWidth)
+    canvas.Rectangle(margin + i * cellPixels - 1, margin,
+                     margin + i * cellPixels + std::max(2, cellPixels / 24),
+                     margin + n * cellPixels + 1);
+  canvas.SetBrushColor(clWindow);
+  Board shown = board;
+  shown.CurrentDigit = 0;  // no highlight
+  const Highlights none;
+  DrawValues(canvas, shown, geometry, none);
+  if (candidates) DrawPossibilities(canvas, shown, geometry, none);
+  return image;
+}
+
 }  // namespace numquill

@@ -2,6 +2,7 @@
 // locked), candidate marks, and the two highlights filled from each cell's centre.
 #pragma once
 
+#include <QImage>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,10 @@ inline constexpr TColor StepCellColor = 0x00B0FFFF;       // light yellow
 inline constexpr TColor StepPatternColor = 0x00D05000;    // blue
 inline constexpr TColor StepRemovalColor = 0x000000E0;    // red
 inline constexpr TColor StepPlacementColor = 0x00008C00;  // green
+
+// The board alone, for paper or a picture: white paper, black ink, givens bold, entered digits
+// plain, the candidates only when asked; cells of `cellPixels` a side, a margin around.
+QImage RenderBoard(const Board& board, int cellPixels, bool candidates);
 
 // Cell side for a client area: (smaller side - 16) div N.
 int CellWidthFor(int clientWidth, int clientHeight, int gridSize);

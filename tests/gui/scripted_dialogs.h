@@ -72,6 +72,16 @@ class ScriptedDialogs : public Dialogs {
     return true;
   }
   void ShowAbout() override { shown.emplace_back("about", ""); }
+  bool ExportFileName(std::string& fileName) override {
+    shown.emplace_back("export", "");
+    return Answer(files, fileName);
+  }
+  bool PrintImage(const QImage& page) override {
+    shown.emplace_back("print", "");
+    printed.push_back(page);
+    return true;
+  }
+  std::vector<QImage> printed;
   bool NewPuzzle(GenerateOptions& options, bool& seedGiven) override {
     shown.emplace_back("new puzzle", "");
     seedGiven = true;

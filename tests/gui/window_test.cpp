@@ -152,6 +152,8 @@ class WindowTest : public QObject {
         "  Next puzzle [Alt+Right]\n"
         "  Previous puzzle [Alt+Left]\n"
         "  &Save... [Ctrl+S]\n"
+        "  Export picture...\n"
+        "  Print...\n"
         "  &Quit [Ctrl+Q]\n"
         "&Edit\n"
         "  &Undo [Ctrl+Z]\n"
@@ -612,6 +614,62 @@ class WindowTest : public QObject {
     QVERIFY2(dialogs->shown[0].text.starts_with("Puzzle 1 of 1: this is not a puzzle: 4 cells"),
              dialogs->shown[0].text.c_str());
     QCOMPARE(form->board().GridSize, 9);
+  }
+
+  void exportAndPrintPaintTheBoardAlone() {
+    QTemporaryDir dir;
+    Load(kPuzzle);
+    form->board().CurrentDigit = 4;
+    Click(3, 1);  // an entered digit, plain
+    const std::string png = dir.filePath("board.png").toStdString();
+    dialogs->files = {png};
+    dialogs->answers = {MsgResult::No};  // no candidates
+    Trigger("Exportpicture1");
+    QImage image(QString::fromStdString(png));
+    QVERIFY(!image.isNull());
+    const int cell = 720 / 9, margin = cell / 3;
+    QCOMPARE(image.size(), QSize(9 * cell + 2 * margin + 2, 9 * cell + 2 * margin + 2));
+    auto ink = [&](int column, int row) {
+      int dark = 0;
+      for (int x = 4; x < cell - 4; ++x)
+        for (int y = 4; y < cell - 4; ++y)
+          dark += qGray(image.pixel(margin + (column - 1) * cell + x,
+                                    margin + (row - 1) * cell + y)) < 128;
+      return dark;
+    };
+    QCOMPARE(image.pixel(1, 1), qRgb(255, 255, 255));
+    QCOMPARE(ink(3, 1) > 0, true);
+    QVERIFY(ink(1, 1) > ink(3, 1));  // the given 5 bold, the entered 4 plain
+    QCOMPARE(ink(4, 1), 0);          // an empty cell, candidates left out
+    dialogs->files = {png};
+    dialogs->answers = {MsgResult::Yes};
+    Trigger("Exportpicture1");
+    QVERIFY(ink(4, 1) == 0);
+    image.load(QString::fromStdString(png));
+    QVERIFY(ink(4, 1) > 0);  // asked for: the candidates are there
+
+    for (const char* name : {"board.pdf", "board.svg"}) {
+      const QString path = dir.filePath(name);
+      dialogs->files = {path.toStdString()};
+      Trigger("Exportpicture1");
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      const QByteArray bytes = f.readAll();
+      if (QString(name).endsWith("pdf")) {
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+      } else {
+        QVERIFY(bytes.contains("<svg") && bytes.contains("data:image/png;base64,"));
+      }
+    }
+    dialogs->files = {dir.filePath("board.gif").toStdString()};
+    dialogs->shown.clear();
+    Trigger("Exportpicture1");
+    QCOMPARE(dialogs->shown.back().kind, std::string("error"));
+
+    Trigger("Print1");
+    QCOMPARE(dialogs->printed.size(), size_t{1});
+    QCOMPARE(dialogs->printed[0].width(), 2008 / 9 * 9 + 2 * (2008 / 9 / 3) + 2);
   }
 
   void closingDuringASearchCancelsItAndCloses() {

@@ -1,0 +1,77 @@
+#include "app/export.h"
+
+#include <QBuffer>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+#include <cctype>
+
+#include "display/boardpainter.h"
+#include "fileio/puzzlefile.h"
+
+namespace numquill {
+
+namespace {
+
+constexpr int kDotsPerInch = 300;
+// 170 mm of an A4 page's width at 300 dpi.
+constexpr int kPaperPixels = 2008;
+
+bool EndsWith(const std::string& text, const char* suffix) {
+  const std::string s = suffix;
+  if (text.size() < s.size()) return false;
+  for (std::size_t k = 0; k < s.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - s.size() + k])) != s[k])
+      return false;
+  return true;
+}
+
+QByteArray Png(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+}  // namespace
+
+QImage PaperImage(const Board& board, bool candidates) {
+  return RenderBoard(board, kPaperPixels / board.GridSize, candidates);
+}
+
+std::string ExportBoard(const Board& board, const std::string& path, bool candidates) {
+  QByteArray bytes;
+  if (EndsWith(path, ".png")) {
+    bytes = Png(RenderBoard(board, std::max(40, 720 / board.GridSize), candidates));
+  } else if (EndsWith(path, ".svg")) {
+    // The painted picture inside a drawing, at the size it was painted.
+    const QImage image = RenderBoard(board, std::max(40, 720 / board.GridSize), candidates);
+    const QByteArray size = QByteArray::number(image.width());
+    bytes =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+        size + "\" height=\"" + size + "\" viewBox=\"0 0 " + size + " " + size +
+        "\">\n<image width=\"" + size + "\" height=\"" + size + "\" href=\"data:image/png;base64," +
+        Png(image).toBase64() + "\"/>\n</svg>\n";
+  } else if (EndsWith(path, ".pdf")) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setResolution(kDotsPerInch);
+    pdf.setTitle(QStringLiteral("Numquill puzzle"));
+    pdf.setCreator(QStringLiteral("Numquill"));
+    const QImage image = PaperImage(board, candidates);
+    QPainter painter(&pdf);
+    const QRect page = painter.viewport();
+    painter.drawImage(QPoint((page.width() - image.width()) / 2, kDotsPerInch / 2), image);
+    painter.end();
+  } else {
+    return "\"" + path + "\": give the picture a .png, .svg or .pdf name";
+  }
+  return WriteWholeFile(path, std::string_view(bytes.constData(), bytes.size()));
+}
+
+}  // namespace numquill
