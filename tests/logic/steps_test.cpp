@@ -208,6 +208,52 @@ TEST(StepsChains, XYChainTakesTheEndsDigitFromWhatSeesBoth) {
   EXPECT_FALSE(FindXYChain(Grid(broken), none));
 }
 
+// The state just before the first step of `technique` on a public puzzle, found by taking the
+// finder's steps; false when the puzzle never needs it.
+bool StateBefore(const Board& puzzle, Technique technique, Grid& g) {
+  g = Grid(puzzle);
+  for (int guard = 0; guard < 2000; ++guard) {
+    const Step s = NextStep(g, true);
+    if (s.technique == technique) return true;
+    if (!s.Changes()) return false;
+    ApplyStep(g, s);
+  }
+  return false;
+}
+
+TEST(StepsChains, AlternatingAndForcingChainsOnPuzzlesThatNeedThem) {
+  const auto lines = test::ReadLines("top1465.txt");
+  for (const Technique t : {Technique::AlternatingChain, Technique::ForcingChain}) {
+    bool met = false;
+    for (std::size_t k = 0; k < lines.size() && !met; ++k) {
+      const Board puzzle = FromText(lines[k]);
+      Grid g(puzzle);
+      if (!StateBefore(puzzle, t, g)) continue;
+      met = true;
+      auto solved = std::make_unique<Board>(puzzle);
+      ASSERT_EQ(SolveBruteForce(*solved, false), 1);
+      Step s;
+      ASSERT_TRUE(t == Technique::AlternatingChain ? FindAlternatingChain(g, s)
+                                                   : FindForcingChain(g, s));
+      EXPECT_EQ(s.technique, t);
+      EXPECT_TRUE(s.text.starts_with(TechniqueName(t))) << s.text;
+      EXPECT_FALSE(s.pattern.empty());
+      for (const Candidate& r : s.removals)
+        EXPECT_NE(r.digit, solved->Cells[CellColumn(r.cell, 9)][CellRow(r.cell, 9)].Value)
+            << s.text;
+      for (const Candidate& p : s.placements)
+        EXPECT_EQ(p.digit, solved->Cells[CellColumn(p.cell, 9)][CellRow(p.cell, 9)].Value)
+            << s.text;
+    }
+    EXPECT_TRUE(met) << TechniqueName(t);
+  }
+  // An empty board has no either-or of two to four ways and no strong link: neither fires.
+  const Grid empty(test::Empty(3, 3));
+  Step none;
+  EXPECT_FALSE(FindAlternatingChain(empty, none));
+  EXPECT_FALSE(FindForcingChain(empty, none));
+}
+
 // Takes every step the finder gives and checks it against the solution: a placement must be the
 // solution's digit, a removal never the solution's digit. Returns the rating-like tally.
 struct Walked {
