@@ -69,7 +69,7 @@ std::string ExportBoard(const Board& board, const std::string& path, bool candid
     painter.drawImage(QPoint((page.width() - image.width()) / 2, kDotsPerInch / 2), image);
     painter.end();
   } else {
-    return "\"" + path + "\": give the picture a .png, .svg or .pdf name";
+    return NamedFault(path, "give the picture a .png, .svg or .pdf name");
   }
   return WriteWholeFile(path, std::string_view(bytes.constData(), bytes.size()));
 }

@@ -134,7 +134,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (!closeAfterSearch_ && !MaySave()) {
+  // Also the close that follows a cancelled search asks about a changed board.
+  closeAfterSearch_ = false;
+  if (!MaySave()) {
     event->ignore();
     return;
   }
@@ -413,11 +415,13 @@ bool TForm1::ReadPuzzle(const std::string& path) {
     // Text puzzles: the first one now, the others through Next and Previous puzzle.
     const std::vector<std::string> before = std::move(collection_);
     const int index = collectionIndex_;
+    const BoxShape shape = collectionShape_;
     collection_ = std::move(puzzles);
     collectionShape_ = {};
     if (!ShowCollectionPuzzle(0)) {
       collection_ = before;
       collectionIndex_ = index;
+      collectionShape_ = shape;
       return false;
     }
   }
@@ -441,8 +445,12 @@ bool TForm1::ShowCollectionPuzzle(int index) {
   const std::string& text = collection_[index];
   TextPuzzleOptions options;
   options.symbols = board_.CharSet;
-  options.boxWidth = collectionShape_.width;
-  options.boxHeight = collectionShape_.height;
+  // The shape asked for earlier, for the lines of that many cells.
+  const int n = collectionShape_.width * collectionShape_.height;
+  if (n * n == CountTextCells(text, options)) {
+    options.boxWidth = collectionShape_.width;
+    options.boxHeight = collectionShape_.height;
+  }
   const std::string where =
       "Puzzle " + std::to_string(index + 1) + " of " + std::to_string(collection_.size()) + ": ";
   // Sides such as 6 or 12 fit more than one box shape: asked once for the whole file.
@@ -457,6 +465,9 @@ bool TForm1::ShowCollectionPuzzle(int index) {
   if (const std::string fault = ParseTextPuzzle(text, options, *scratch); !fault.empty()) {
     dialogs_->MessageDlg(where + "this is not a puzzle: " + fault + ".", MsgType::Error,
                          MsgButtons::Ok);
+    // Next and Previous go on past it; the board stays as it was.
+    collectionIndex_ = index;
+    UpdateCollectionActions();
     return false;
   }
   board_ = *scratch;

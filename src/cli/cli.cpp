@@ -61,7 +61,7 @@ constexpr const char* Usage =
     "Messages the window would show go to standard error. A bad line in a file stops the run\n"
     "before anything is printed; from a pipe, at that line. Exit status: 0 when the command ran,\n"
     "whatever its result; 1 when the output cannot be written; 2 on bad input; 3 when a search\n"
-    "ran out of time.\n";
+    "ran out of time, or generate found no puzzle of the level within its budget.\n";
 
 // The longest line taken as a puzzle: a 25x25 board with a space between cells is 1,250 bytes.
 constexpr std::size_t MaxLineBytes = 64 * 1024;
@@ -239,6 +239,8 @@ int ParseArguments(const std::vector<std::string>& args, Arguments& a, std::ostr
   if (a.command == "generate") {
     if (a.text.boxWidth == 0) return bad("generate wants the box shape, e.g. --box 3x3");
     if (!a.file.empty()) return bad("generate reads no file");
+    if (a.hasOutput || a.timeout > 0)
+      return bad("generate prints its puzzles; -o and --timeout are for puzzles read from a file");
     a.generate.boxWidth = a.text.boxWidth;
     a.generate.boxHeight = a.text.boxHeight;
     if (a.generate.symmetry == Symmetry::Diagonal && a.text.boxWidth != a.text.boxHeight)
@@ -274,12 +276,12 @@ class LineReader {
       line += static_cast<char>(c);
     }
   }
-  int Number() const { return number_; }
+  std::uint64_t Number() const { return number_; }
   void Restart() { number_ = 0; }
 
  private:
   std::streambuf& source_;
-  int number_ = 0;
+  std::uint64_t number_ = 0;
 };
 
 // The line without its trailing blanks; empty for a blank line or a comment.
@@ -388,9 +390,10 @@ class Run {
     const bool rereadable = start != Pos(-1);
     LineReader lines(source);
     if (rereadable || a_.hasOutput) {
-      int puzzles = 0, keptNumber = 0;
+      int puzzles = 0;
+      std::uint64_t keptNumber = 0;
       std::string kept;
-      const int code = ForEachPuzzle(lines, [&](std::string_view text, int number) {
+      const int code = ForEachPuzzle(lines, [&](std::string_view text, std::uint64_t number) {
         if (++puzzles > 1 && a_.hasOutput)
           return Bad("-o writes one puzzle, and the input holds more than one");
         if (!rereadable) {
@@ -411,18 +414,20 @@ class Run {
         return Bad(NamedFault(a_.file, "could not be read a second time"));
       lines.Restart();
     }
-    const int code = ForEachPuzzle(lines, [&](std::string_view, int number) {
+    const int code = ForEachPuzzle(lines, [&](std::string_view, std::uint64_t number) {
       return Answer(Where(number)) ? -1 : OutputFailed();
     });
     return code >= 0 ? code : Finish();
   }
 
-  int LineTooLong(int number) {
+  int LineTooLong(std::uint64_t number) {
     return Bad(Where(number) + "longer than " + std::to_string(MaxLineBytes) +
                " bytes, which is no puzzle");
   }
 
-  std::string Where(int number) const { return file_ + ":" + std::to_string(number) + ": "; }
+  std::string Where(std::uint64_t number) const {
+    return file_ + ":" + std::to_string(number) + ": ";
+  }
 
   // Runs the command on board_ and prints its line; false when the output has failed.
   bool Answer(const std::string& where) {

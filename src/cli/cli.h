@@ -8,7 +8,7 @@
 namespace numquill {
 
 // Exit codes: the command ran; the output could not be written; bad input or usage; some
-// puzzle's search ran out of its --timeout.
+// puzzle's search ran out of its --timeout, or generate found no puzzle of the level.
 enum CliExit { ExitRan = 0, ExitOutputFailed = 1, ExitBadInput = 2, ExitTimedOut = 3 };
 
 struct CliEnvironment {

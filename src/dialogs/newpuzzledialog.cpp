@@ -53,6 +53,7 @@ NewPuzzleDialog::NewPuzzleDialog(QWidget* parent) : QDialog(parent) {
   for (const char* name : {"None", "Half turn", "Mirror left-right", "Mirror on the diagonal"})
     SymmetryBox->addItem(QString::fromUtf8(name));
   form->addRow(QStringLiteral("Symmetry:"), SymmetryBox);
+  connect(SymmetryBox, &QComboBox::currentIndexChanged, this, &NewPuzzleDialog::ShapeChanged);
   SeedEdit = new QLineEdit(this);
   SeedEdit->setObjectName("Seed");
   SeedEdit->setPlaceholderText(QStringLiteral("any"));
@@ -77,6 +78,8 @@ bool NewPuzzleDialog::Choose(GenerateOptions& options, bool& seedGiven) {
   options.boxHeight = Rows->value();
   options.level = static_cast<Level>(LevelBox->currentIndex());
   options.symmetry = static_cast<Symmetry>(SymmetryBox->currentIndex());
+  if (options.symmetry == Symmetry::Diagonal && options.boxWidth != options.boxHeight)
+    options.symmetry = Symmetry::None;
   bool ok = false;
   const qulonglong seed = SeedEdit->text().toULongLong(&ok);
   seedGiven = ok;

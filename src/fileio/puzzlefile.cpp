@@ -95,8 +95,9 @@ bool WriteAll(int fd, std::string_view bytes) {
 std::string TemporaryName(const std::filesystem::path& target, int attempt) {
   static std::atomic<unsigned> counter{0};
   const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+  // Cut, so that a long but allowed name still leaves room for the suffix.
   std::string name = ".";
-  name.append(target.filename().string())
+  name.append(target.filename().string().substr(0, 180))
       .append(".save-")
       .append(std::to_string(::getpid()))
       .append("-")
@@ -218,6 +219,8 @@ std::string WriteWholeFile(const std::string& path, std::string_view bytes) {
   bool exists = false;
   if (::stat(path.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode)) return NamedFault(path, NotRegular);
+    // Renaming over a file ignores its own mode: a file the user may not write stays as it is.
+    if (::access(path.c_str(), W_OK) != 0) return NamedFault(path, DescribeError(errno));
     exists = true;
     // Through a symbolic link the file it points to is replaced; the link stays.
     std::error_code ec;

@@ -614,6 +614,28 @@ class WindowTest : public QObject {
     QVERIFY2(dialogs->shown[0].text.starts_with("Puzzle 1 of 1: this is not a puzzle: 4 cells"),
              dialogs->shown[0].text.c_str());
     QCOMPARE(form->board().GridSize, 9);
+
+    // A shape asked for once serves the lines of its size only; a bad line can be walked past.
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(QByteArray(36, '.') + "\n" + QByteArray(81, '.') + "\nxyz\n" + QByteArray(36, '.') +
+              "\n");
+    }
+    dialogs->shown.clear();
+    dialogs->sizes = {std::pair{3, 2}};
+    dialogs->files = {path.toStdString()};
+    Trigger("Load1");
+    QCOMPARE(form->board().BoxWidth, 3);
+    QCOMPARE(form->board().BoxHeight, 2);
+    Trigger("Nextpuzzle1");
+    QCOMPARE(form->board().GridSize, 9);
+    Trigger("Nextpuzzle1");  // "xyz": an error, the 9x9 board stays
+    QCOMPARE(dialogs->shown.back().kind, std::string("error"));
+    QCOMPARE(form->board().GridSize, 9);
+    Trigger("Nextpuzzle1");  // and on past it, with the shape chosen before
+    QCOMPARE(form->board().BoxWidth, 3);
+    QCOMPARE(form->board().BoxHeight, 2);
   }
 
   void exportAndPrintPaintTheBoardAlone() {
@@ -696,6 +718,21 @@ class WindowTest : public QObject {
       QCOMPARE(StoredValue("UseKeyboard"), QString("1"));  // the close wrote the settings
       QFile::remove(SettingsFile());
     }
+  }
+
+  void closingAChangedBoardDuringASearchStillAsks() {
+    form->board().CurrentDigit = 1;
+    Click(1, 1);  // a change worth keeping
+    const std::string changed = SerializeBuffer(form->board(), {1, 1});
+    form->searchThrottleMicros = 20000;
+    dialogs->answers = {MsgResult::Cancel};
+    QTimer::singleShot(TForm1::ProgressDelayMs + 200, this, [&] { form->windowHandle()->close(); });
+    Trigger("Solveusingbruteforce1");
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs->shown.empty(), 2000);
+    QCOMPARE(dialogs->shown.back(),
+             (test::Box{MsgType::Confirmation, "Save changes to this puzzle?"}));
+    QVERIFY(form->isVisible());  // Cancel: the window stays, the board as it was
+    QCOMPARE(SerializeBuffer(form->board(), {1, 1}), changed);
   }
 
   void pipesInPlaceOfFilesAreRefused() {

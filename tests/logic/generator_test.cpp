@@ -137,7 +137,9 @@ TEST(Generator, CommandLine) {
                                              {"generate", "--box", "3x2", "--symmetry", "diagonal"},
                                              {"generate", "--box", "3x3", "--seed", "-1"},
                                              {"generate", "--box", "3x3", "--count", "0"},
-                                             {"generate", "--box", "3x3", "file.txt"}})
+                                             {"generate", "--box", "3x3", "file.txt"},
+                                             {"generate", "--box", "3x3", "-o", "out.sdk"},
+                                             {"generate", "--box", "3x3", "--timeout", "5"}})
     EXPECT_EQ(run(bad).first, 2) << bad.back();
 }
 

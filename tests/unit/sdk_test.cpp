@@ -324,6 +324,23 @@ TEST_F(PuzzleFileTest, ReadsRefuseDevicesPipesAndHugeFiles) {
   EXPECT_EQ(board.GridSize, 9);
 }
 
+TEST_F(PuzzleFileTest, LongNamesAndWriteProtectedFiles) {
+  // A name near the file system's limit leaves the new file's own name room to spare.
+  const std::string longName = Path((std::string(240, 'n') + ".sdk").c_str());
+  EXPECT_EQ(SavePuzzleFile(longName, Empty(2, 2)), "");
+  EXPECT_EQ(FilesIn(dir_.string()), 1u);
+  // A file the user may not write is not replaced (root may write anything).
+  const std::string kept = Path("kept.sdk");
+  ASSERT_EQ(SavePuzzleFile(kept, Empty(2, 2)), "");
+  std::filesystem::permissions(kept, std::filesystem::perms::owner_read);
+  const std::string before = Contents(kept);
+  const std::string error = SavePuzzleFile(kept, Empty(3, 3));
+  if (::geteuid() != 0) {
+    EXPECT_NE(error.find("File access denied"), std::string::npos) << error;
+    EXPECT_EQ(Contents(kept), before);
+  }
+}
+
 TEST_F(PuzzleFileTest, SavingIntoAFolderThatIsNotThereSaysSo) {
   const std::string path = Path("missing/p.sdk");
   EXPECT_EQ(SavePuzzleFile(path, Empty(2, 2)),
