@@ -43,11 +43,13 @@ QImage PaperImage(const Board& board, bool candidates) {
 
 std::string ExportBoard(const Board& board, const std::string& path, bool candidates) {
   QByteArray bytes;
+  // Pictures for the screen: about 720 pixels wide, cells of 40 pixels at least.
+  const int cellPixels = std::max(40, 720 / board.GridSize);
   if (EndsWith(path, ".png")) {
-    bytes = Png(RenderBoard(board, std::max(40, 720 / board.GridSize), candidates));
+    bytes = Png(RenderBoard(board, cellPixels, candidates));
   } else if (EndsWith(path, ".svg")) {
     // The painted picture inside a drawing, at the size it was painted.
-    const QImage image = RenderBoard(board, std::max(40, 720 / board.GridSize), candidates);
+    const QImage image = RenderBoard(board, cellPixels, candidates);
     const QByteArray size = QByteArray::number(image.width());
     bytes =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -526,9 +526,10 @@ void TForm1::OpenRecent(const QString& file) {
     QStringList files = RecentFiles();
     files.removeAll(file);
     SetRecentFiles(files);
-    dialogs_->MessageDlg("\"" + Printable(file.toStdString()) +
-                             "\" is no longer there; it has been taken off the list.",
-                         MsgType::Warning, MsgButtons::Ok);
+    std::string text = "\"";
+    text.append(Printable(file.toStdString()))
+        .append("\" is no longer there; it has been taken off the list.");
+    dialogs_->MessageDlg(text, MsgType::Warning, MsgButtons::Ok);
     return;
   }
   if (!MaySave()) return;
@@ -751,22 +752,14 @@ void TForm1::Checkforuniquesolution1Click() {
 bool TForm1::FindStep(Step& step) {
   // Unique rectangles need to know the solution is unique: a count, run as a long search.
   const Grid grid(board_);
-  if (FindFault(grid, step)) return true;
   int solutions = 2;
-  if (grid.EmptyCells() > 0) {
+  if (!FindFault(grid, step) && grid.EmptyCells() > 0) {
     auto copy = std::make_unique<Board>(board_);
-    const int result = RunSearch("Checking for a unique solution",
-                                 [&](SearchControl* c) { return SolveBruteForce(*copy, true, c); });
-    if (result == SearchCancelled) return false;
-    solutions = result;
-    if (solutions == 0) {
-      step = Step{};
-      step.technique = Technique::Fault;
-      step.text = "Fault: the puzzle has no solution as it stands.";
-      return true;
-    }
+    solutions = RunSearch("Checking for a unique solution",
+                          [&](SearchControl* c) { return SolveBruteForce(*copy, true, c); });
+    if (solutions == SearchCancelled) return false;
   }
-  step = NextStep(grid, solutions == 1);
+  step = StepFor(grid, solutions);
   return true;
 }
 

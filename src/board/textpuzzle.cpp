@@ -92,4 +92,12 @@ std::string FormatTextPuzzle(const Board& board, std::string_view symbols) {
   return text;
 }
 
+std::string_view PuzzleLine(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+    line.remove_suffix(1);
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos || line[first] == '#') return {};
+  return line;
+}
+
 }  // namespace numquill

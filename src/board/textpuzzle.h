@@ -24,6 +24,10 @@ int CountTextCells(std::string_view text, const TextPuzzleOptions& options);
 // candidates computed. Returns an empty string on success, else what is wrong (board untouched).
 std::string ParseTextPuzzle(std::string_view text, const TextPuzzleOptions& options, Board& board);
 
+// A line of a file of puzzles without its trailing blanks (and carriage return); empty for a
+// blank line or a comment (first non-blank '#').
+std::string_view PuzzleLine(std::string_view line);
+
 // The board as one line in the same form, '.' for empty cells.
 std::string FormatTextPuzzle(const Board& board, std::string_view symbols = DefaultCharSet);
 

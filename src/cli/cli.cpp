@@ -284,16 +284,6 @@ class LineReader {
   std::uint64_t number_ = 0;
 };
 
-// The line without its trailing blanks; empty for a blank line or a comment.
-std::string_view PuzzleText(const std::string& line) {
-  std::string_view text = line;
-  while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
-    text.remove_suffix(1);
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos || text[first] == '#') return {};
-  return text;
-}
-
 class Run {
  public:
   Run(const Arguments& a, std::ostream& out, std::ostream& err, CliEnvironment environment)
@@ -309,7 +299,8 @@ class Run {
     const bool sdkName =
         a_.file.size() > 4 && (a_.file.ends_with(".sdk") || a_.file.ends_with(".SDK"));
     if (a_.file != "-") {
-      if (sdkName) return PuzzleFile(ReadNamedPuzzleFile());
+      // A .sdk named as such: read whole, with the window's checks (a regular file, a size limit).
+      if (sdkName) return PuzzleFile(OpenPuzzleFile(a_.file, board_));
       struct stat info {};
       if (::stat(a_.file.c_str(), &info) != 0 && errno == ENOENT)
         return Bad(NamedFault(a_.file, "File not found"));
@@ -332,20 +323,11 @@ class Run {
     return ExitBadInput;
   }
 
-  // A .sdk named as such: read whole, with the window's checks (a regular file, a size limit).
-  std::string ReadNamedPuzzleFile() {
-    std::string bytes, error;
-    if (!ReadAllBytes(a_.file, bytes, error)) return error;
-    return ReadSdkInto(bytes);
-  }
-
   std::string ReadStreamedPuzzleFile(std::streambuf& source) {
     std::string bytes(MaxPuzzleFileBytes + 1, '\0');
     bytes.resize(static_cast<std::size_t>(
         source.sgetn(bytes.data(), static_cast<std::streamsize>(bytes.size()))));
-    if (bytes.size() > MaxPuzzleFileBytes)
-      return NamedFault(a_.file, "Too large for a puzzle file (more than " +
-                                     std::to_string(MaxPuzzleFileBytes) + " bytes)");
+    if (bytes.size() > MaxPuzzleFileBytes) return TooLargeFault(a_.file, MaxPuzzleFileBytes);
     return ReadSdkInto(bytes);
   }
 
@@ -372,7 +354,7 @@ class Run {
     std::string line;
     for (LineReader::Status s; (s = lines.Next(line)) != LineReader::End;) {
       if (s == LineReader::TooLong) return LineTooLong(lines.Number());
-      const std::string_view text = PuzzleText(line);
+      const std::string_view text = PuzzleLine(line);
       if (text.empty()) continue;
       if (const std::string fault = ParseTextPuzzle(text, a_.text, board_); !fault.empty())
         return Bad(Where(lines.Number()) + fault);
@@ -473,13 +455,8 @@ class Run {
     });
     if (result == SearchCancelled) return;
     Grid g(board_);
-    Step step;
-    if (!FindFault(g, step) && solutions == 0 && g.EmptyCells() > 0) {
-      step.technique = Technique::Fault;
-      step.text = "Fault: the puzzle has no solution as it stands.";
-    }
     for (;;) {
-      if (step.technique != Technique::Fault) step = NextStep(g, solutions == 1);
+      const Step step = StepFor(g, solutions);
       if (step.technique == Technique::Solved) break;
       auto list = [&](const std::vector<Candidate>& cands, char sign) {
         std::string text;
@@ -494,9 +471,7 @@ class Run {
       if (!step.Changes()) break;
       ApplyStep(g, step);
     }
-    for (int cell = 0; cell < g.cells(); ++cell)
-      board_.Cells[CellColumn(cell, g.n())][CellRow(cell, g.n())].Value =
-          static_cast<std::uint8_t>(g.value(cell));
+    SetValuesInCellOrder(board_, g.values());
     board_.FindPossibilities();
   }
 

@@ -14,6 +14,7 @@
 
 #include "board/printable.h"
 #include "board/sdkformat.h"
+#include "board/textpuzzle.h"
 
 namespace numquill {
 
@@ -115,6 +116,11 @@ std::string NamedFault(const std::string& path, const std::string& fault) {
   return text;
 }
 
+std::string TooLargeFault(const std::string& path, std::size_t limit) {
+  return NamedFault(path,
+                    "Too large for a puzzle file (more than " + std::to_string(limit) + " bytes)");
+}
+
 void SetWriteCallForTesting(WriteCall call) {
   writeCall.store(call);
 }
@@ -137,10 +143,8 @@ bool ReadAllBytes(const std::string& path, std::string& bytes, std::string& erro
     error = NamedFault(path, NotRegular);
     return false;
   }
-  const std::string tooLarge =
-      "Too large for a puzzle file (more than " + std::to_string(limit) + " bytes)";
   if (static_cast<std::size_t>(info.st_size) > limit) {
-    error = NamedFault(path, tooLarge);
+    error = TooLargeFault(path, limit);
     return false;
   }
   // The size can change under us: read to the end, but never past the limit.
@@ -149,7 +153,7 @@ bool ReadAllBytes(const std::string& path, std::string& bytes, std::string& erro
   for (;;) {
     if (got == data.size()) {
       if (data.size() > limit) {
-        error = NamedFault(path, tooLarge);
+        error = TooLargeFault(path, limit);
         return false;
       }
       data.resize(std::min(data.size() * 2, limit + 1));
@@ -183,9 +187,7 @@ std::string ReadPuzzleFileOrText(const std::string& path, Board& loaded,
   if (!ReadAllBytes(path, bytes, error, MaxPuzzleTextBytes)) return error;
   const auto raw = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   if (LooksLikeSdk(raw)) {
-    if (bytes.size() > MaxPuzzleFileBytes)
-      return NamedFault(path, "Too large for a puzzle file (more than " +
-                                  std::to_string(MaxPuzzleFileBytes) + " bytes)");
+    if (bytes.size() > MaxPuzzleFileBytes) return TooLargeFault(path, MaxPuzzleFileBytes);
     const std::string fault = ReadSdk(raw, loaded);
     return fault.empty() ? fault : NamedFault(path, fault);
   }
@@ -193,13 +195,9 @@ std::string ReadPuzzleFileOrText(const std::string& path, Board& loaded,
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string::npos) end = bytes.size();
-    std::string_view line(bytes.data() + start, end - start);
+    const std::string_view line = PuzzleLine(std::string_view(bytes.data() + start, end - start));
     start = end + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-      line.remove_suffix(1);
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line[first] == '#') continue;
-    puzzles.emplace_back(line);
+    if (!line.empty()) puzzles.emplace_back(line);
   }
   if (puzzles.empty()) return NamedFault(path, "Neither a puzzle file nor text puzzles");
   return {};

@@ -54,6 +54,8 @@ std::string WriteWholeFile(const std::string& path, std::string_view bytes);
 
 // "path": fault, with the path's unprintable bytes escaped.
 std::string NamedFault(const std::string& path, const std::string& fault);
+// The fault of a file larger than `limit` bytes.
+std::string TooLargeFault(const std::string& path, std::size_t limit);
 
 // Tests put a failing device under the saves with this: every write of a save goes through
 // `call` (the system's write() when null).

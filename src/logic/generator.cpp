@@ -11,23 +11,6 @@ namespace numquill {
 
 namespace {
 
-// The highest score of each level (see LevelOf).
-double MaxScore(Level level) {
-  switch (level) {
-    case Level::Easy:
-      return 2.3;
-    case Level::Medium:
-      return 3.4;
-    case Level::Hard:
-      return 4.5;
-    case Level::Expert:
-      return 7.99;
-    case Level::Extreme:
-      break;
-  }
-  return 1e9;
-}
-
 template <class T>
 void Shuffle(std::vector<T>& items, Random& random) {
   for (int k = static_cast<int>(items.size()) - 1; k > 0; --k)

@@ -24,6 +24,8 @@ class Grid {
   int n() const { return shape_->n; }
   int cells() const { return shape_->cells; }
   int value(int cell) const { return value_[cell]; }
+  // Every cell's digit (0 empty), in cell order.
+  const std::vector<std::uint8_t>& values() const { return value_; }
   // Candidates of an empty cell (0 for a filled one).
   std::uint32_t cand(int cell) const { return cand_[cell]; }
   bool Has(int cell, int digit) const { return cand_[cell] >> digit & 1; }

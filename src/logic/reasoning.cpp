@@ -14,37 +14,41 @@ namespace {
 
 struct Finder {
   std::function<bool(const Grid&, Step&)> find;
-  double difficulty;  // the least difficulty of what it finds
+  Technique technique;  // its base difficulty is the least of what it finds
   bool needsUnique = false;
 };
+
+constexpr const char* kNoSolution = "Fault: the puzzle has no solution as it stands.";
+// The highest score of easy, medium, hard and expert.
+constexpr double kLevelMax[] = {2.3, 3.4, 4.5, 7.99};
 
 // Simplest first, by the players' scale.
 const std::vector<Finder>& Finders() {
   static const std::vector<Finder> finders = {
-      {FindFullHouse, 1.0},
-      {FindHiddenSingle, 1.2},
-      {FindNakedSingle, 2.3},
-      {FindPointing, 2.6},
-      {FindClaiming, 2.8},
-      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 2, s); }, 3.0},
-      {[](const Grid& g, Step& s) { return FindFish(g, 2, s); }, 3.2},
-      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 2, s); }, 3.4},
-      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 3, s); }, 3.6},
-      {[](const Grid& g, Step& s) { return FindFish(g, 3, s); }, 3.8},
-      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 3, s); }, 4.0},
-      {FindSkyscraper, 4.0},
-      {FindTwoStringKite, 4.1},
-      {FindXYWing, 4.2},
-      {FindXYZWing, 4.4},
-      {FindWWing, 4.4},
-      {FindUniqueRectangle, 4.5, true},
-      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 4, s); }, 5.0},
-      {[](const Grid& g, Step& s) { return FindFish(g, 4, s); }, 5.2},
-      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 4, s); }, 5.4},
-      {FindSimpleColouring, 5.6},
-      {FindXYChain, 6.6},
-      {FindAlternatingChain, 7.0},
-      {FindForcingChain, 8.0},
+      {FindFullHouse, Technique::FullHouse},
+      {FindHiddenSingle, Technique::HiddenSingle},
+      {FindNakedSingle, Technique::NakedSingle},
+      {FindPointing, Technique::Pointing},
+      {FindClaiming, Technique::Claiming},
+      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 2, s); }, Technique::NakedPair},
+      {[](const Grid& g, Step& s) { return FindFish(g, 2, s); }, Technique::XWing},
+      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 2, s); }, Technique::HiddenPair},
+      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 3, s); }, Technique::NakedTriple},
+      {[](const Grid& g, Step& s) { return FindFish(g, 3, s); }, Technique::Swordfish},
+      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 3, s); }, Technique::HiddenTriple},
+      {FindSkyscraper, Technique::Skyscraper},
+      {FindTwoStringKite, Technique::TwoStringKite},
+      {FindXYWing, Technique::XYWing},
+      {FindXYZWing, Technique::XYZWing},
+      {FindWWing, Technique::WWing},
+      {FindUniqueRectangle, Technique::UniqueRectangle, true},
+      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 4, s); }, Technique::NakedQuad},
+      {[](const Grid& g, Step& s) { return FindFish(g, 4, s); }, Technique::Jellyfish},
+      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 4, s); }, Technique::HiddenQuad},
+      {FindSimpleColouring, Technique::SimpleColouring},
+      {FindXYChain, Technique::XYChain},
+      {FindAlternatingChain, Technique::AlternatingChain},
+      {FindForcingChain, Technique::ForcingChain},
   };
   return finders;
 }
@@ -109,7 +113,7 @@ Step NextStep(const Grid& g, bool unique, double maxDifficulty) {
   if (FindFault(g, step)) return step;
   if (g.EmptyCells() == 0) return Named(Technique::Solved, "The puzzle is solved.");
   for (const Finder& finder : Finders()) {
-    if (finder.difficulty > maxDifficulty) break;
+    if (BaseDifficulty(finder.technique) > maxDifficulty) break;
     if (finder.needsUnique && !unique) continue;
     step = Step{};
     if (finder.find(g, step)) return step;
@@ -118,16 +122,22 @@ Step NextStep(const Grid& g, bool unique, double maxDifficulty) {
                "No logical step applies here; Solve (Brute force) can still finish the puzzle.");
 }
 
+Step StepFor(const Grid& g, int solutions) {
+  Step step;
+  if (FindFault(g, step)) return step;
+  if (solutions == 0 && g.EmptyCells() > 0) return Named(Technique::Fault, kNoSolution);
+  return NextStep(g, solutions == 1);
+}
+
 Step NextStep(const Board& board) {
   const Grid g(board);
   Step step;
-  if (FindFault(g, step)) return step;
-  if (g.EmptyCells() == 0) return Named(Technique::Solved, "The puzzle is solved.");
-  auto copy = std::make_unique<Board>(board);
-  const int solutions = SolveBruteForce(*copy, true);
-  if (solutions == 0)
-    return Named(Technique::Fault, "Fault: the puzzle has no solution as it stands.");
-  return NextStep(g, solutions == 1);
+  int solutions = 2;
+  if (!FindFault(g, step) && g.EmptyCells() > 0) {
+    auto copy = std::make_unique<Board>(board);
+    solutions = SolveBruteForce(*copy, true);
+  }
+  return StepFor(g, solutions);
 }
 
 void ApplyStep(Grid& g, const Step& step) {
@@ -141,11 +151,13 @@ const char* LevelName(Level level) {
 }
 
 Level LevelOf(double score) {
-  if (score <= 2.3) return Level::Easy;
-  if (score <= 3.4) return Level::Medium;
-  if (score <= 4.5) return Level::Hard;
-  if (score < 8.0) return Level::Expert;
-  return Level::Extreme;
+  int level = 0;
+  while (level < 4 && score > kLevelMax[level]) ++level;
+  return static_cast<Level>(level);
+}
+
+double MaxScore(Level level) {
+  return level == Level::Extreme ? 1e9 : kLevelMax[static_cast<int>(level)];
 }
 
 Rating RatePuzzle(const Board& board, SearchControl* control) {
@@ -172,7 +184,7 @@ Rating RatePuzzle(const Board& board, int solutions, double maxScore, SearchCont
   if (solutions == 0 && g.EmptyCells() > 0) {
     rating.fault = true;
     rating.hardest = Technique::Fault;
-    rating.faultText = "Fault: the puzzle has no solution as it stands.";
+    rating.faultText = kNoSolution;
     return rating;
   }
   for (;;) {

@@ -21,8 +21,11 @@ Step NextStep(const Grid& g, bool unique);
 // The same, trying only techniques of at most `maxDifficulty`: Stuck when none of those applies.
 Step NextStep(const Grid& g, bool unique, double maxDifficulty);
 
-// The same for a board as the window shows it; it also tells a board that has no solution, and
-// finds out itself whether the solution is unique.
+// The step for a grid whose puzzle has `solutions` solutions (0, 1, or 2 for several): a fault,
+// the puzzle's having no solution, or NextStep with unique rectangles where the solution is one.
+Step StepFor(const Grid& g, int solutions);
+
+// The same for a board as the window shows it, counting its solutions itself.
 Step NextStep(const Board& board);
 
 // Makes the step's placements and removals on the grid.
@@ -34,6 +37,8 @@ const char* LevelName(Level level);  // "easy" ...
 // small fish and wings hard; quads, colouring and chains expert; forcing chains and trial
 // extreme.
 Level LevelOf(double score);
+// The highest score of a level (extreme has none).
+double MaxScore(Level level);
 
 struct Rating {
   bool cancelled = false;

@@ -14,13 +14,12 @@ std::uint32_t Placed(const Grid& g, int unit) {
   return placed & FullMask(g.n());
 }
 
-void Places(const Grid& g, Step& step, Technique technique, int cell, int digit) {
+void Places(Step& step, Technique technique, int cell, int digit) {
   step.technique = technique;
   step.cells = {cell};
   step.pattern = {{cell, digit}};
   step.placements = {{cell, digit}};
   step.difficulty = BaseDifficulty(technique);
-  (void)g;
 }
 
 // The cells of `unit` at the positions in `places`.
@@ -86,7 +85,7 @@ bool FindFullHouse(const Grid& g, Step& step) {
     if (CountDigits(missing) != 1) continue;
     const int d = std::countr_zero(missing);
     if (!g.Has(empty, d)) continue;  // a fault, told as such
-    Places(g, step, Technique::FullHouse, empty, d);
+    Places(step, Technique::FullHouse, empty, d);
     step.text = "Full house: " + g.CellName(empty) + " is the last empty cell in " +
                 g.UnitName(unit) + ", so it takes " + g.DigitName(d) + ".";
     return true;
@@ -99,7 +98,7 @@ bool FindNakedSingle(const Grid& g, Step& step) {
     const std::uint32_t c = g.cand(cell);
     if (g.value(cell) != 0 || c == 0 || (c & (c - 1)) != 0) continue;
     const int d = std::countr_zero(c);
-    Places(g, step, Technique::NakedSingle, cell, d);
+    Places(step, Technique::NakedSingle, cell, d);
     step.text = "Naked single: " + g.CellName(cell) + " can only be " + g.DigitName(d) + ".";
     return true;
   }
@@ -116,7 +115,7 @@ bool FindHiddenSingle(const Grid& g, Step& step) {
         const std::uint32_t places = g.Places(unit, d);
         if (CountDigits(places) != 1 || (Placed(g, unit) & DigitBit(d))) continue;
         const int cell = g.UnitCell(unit, std::countr_zero(places));
-        Places(g, step, Technique::HiddenSingle, cell, d);
+        Places(step, Technique::HiddenSingle, cell, d);
         step.difficulty = pass == 0 ? 1.2 : 1.5;
         step.text = "Hidden single: in " + g.UnitName(unit) + ", " + g.DigitName(d) +
                     " fits only " + g.CellName(cell) + ".";
