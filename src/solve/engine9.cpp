@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::uint32_t kBand = 0x7FFFFFF;
 constexpr std::uint32_t kRow = 0x1FF;
+// Column 0 of a band: its three rows' first bits.
+constexpr std::uint32_t kColumn = 1u | 1u << 9 | 1u << 18;
 constexpr std::uint32_t kMinirow = 0x7;  // three cells of a row inside one box
 
 // Per row of a band (9 bits): bit k (0..2) says the row has a cell in box k; bits 3..11 are
@@ -283,56 +285,70 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
     // A search for one completion takes the first of them: there the score costs more than it
     // saves. Open cells per column, in fields as kColumnFields, counted once there is a cell of
     // two.
-    const bool scored = limit > 1;
-    std::uint64_t inBand[3] = {}, columns = 0;
     int band = -1, best = -1;
     std::uint32_t bit = 0;
-    for (int b = 0; b < 3 && (scored || !bit); ++b) {
-      std::uint32_t one = 0, two = 0, three = 0;
-      for (int d = 0; d < 9; ++d) {
-        const std::uint32_t m = s.digit[At(d, b)];
-        three |= two & m;
-        two |= one & m;
-        one |= m;
-      }
-      std::uint32_t pairs = two & ~three & s.open[b];
-      if (pairs && best < 0 && scored) {
-        for (int k = 0; k < 3; ++k) {
-          inBand[k] = kColumnFields[s.open[k] & kRow] + kColumnFields[(s.open[k] >> 9) & kRow] +
-                      kColumnFields[s.open[k] >> 18];
-          columns += inBand[k];
-        }
-      }
-      for (; pairs; pairs &= pairs - 1) {
-        const int pos = std::countr_zero(pairs), c = pos % 9;
-        int score = 0;
-        if (scored) {
-          // The box's three column fields summed into the third (times 0x111), then taken out.
-          const std::uint64_t box = ((inBand[b] >> (12 * (c / 3)) & 0xFFF) * 0x111) >> 8 & 15;
-          score = static_cast<int>((columns >> (4 * c) & 15) + 2 * box);
-        }
-        if (score > best) {
-          best = score;
-          band = b;
-          bit = 1u << pos;
-        }
-        if (!scored) break;
-      }
-    }
-    if (!bit) {
-      int fewest = 10;
-      for (int b = 0; b < 3; ++b)
-        for (std::uint32_t open = s.open[b]; open; open &= open - 1) {
-          const std::uint32_t cell = open & -open;
-          int n = 0;
-          for (int d = 0; d < 9; ++d) n += (s.digit[At(d, b)] & cell) != 0;
-          if (n < fewest) {
-            fewest = n;
+    if (inOrder_) {
+      // The first open cell in column order, its digits smallest first: the first completion
+      // this search meets is then the first in column order.
+      for (int x = 0; x < 9 && !bit; ++x)
+        for (int b = 0; b < 3 && !bit; ++b)
+          if (const std::uint32_t m = s.open[b] & (kColumn << x)) {
             band = b;
-            bit = cell;
+            bit = m & -m;
+          }
+      int n = 0;
+      for (int d = 0; d < 9; ++d) n += (s.digit[At(d, band)] & bit) != 0;
+      if (n == 2) best = 0;
+    } else {
+      const bool scored = limit > 1;
+      std::uint64_t inBand[3] = {}, columns = 0;
+      for (int b = 0; b < 3 && (scored || !bit); ++b) {
+        std::uint32_t one = 0, two = 0, three = 0;
+        for (int d = 0; d < 9; ++d) {
+          const std::uint32_t m = s.digit[At(d, b)];
+          three |= two & m;
+          two |= one & m;
+          one |= m;
+        }
+        std::uint32_t pairs = two & ~three & s.open[b];
+        if (pairs && best < 0 && scored) {
+          for (int k = 0; k < 3; ++k) {
+            inBand[k] = kColumnFields[s.open[k] & kRow] + kColumnFields[(s.open[k] >> 9) & kRow] +
+                        kColumnFields[s.open[k] >> 18];
+            columns += inBand[k];
           }
         }
-    }
+        for (; pairs; pairs &= pairs - 1) {
+          const int pos = std::countr_zero(pairs), c = pos % 9;
+          int score = 0;
+          if (scored) {
+            // The box's three column fields summed into the third (times 0x111), then taken out.
+            const std::uint64_t box = ((inBand[b] >> (12 * (c / 3)) & 0xFFF) * 0x111) >> 8 & 15;
+            score = static_cast<int>((columns >> (4 * c) & 15) + 2 * box);
+          }
+          if (score > best) {
+            best = score;
+            band = b;
+            bit = 1u << pos;
+          }
+          if (!scored) break;
+        }
+      }
+      if (!bit) {
+        int fewest = 10;
+        for (int b = 0; b < 3; ++b)
+          for (std::uint32_t open = s.open[b]; open; open &= open - 1) {
+            const std::uint32_t cell = open & -open;
+            int n = 0;
+            for (int d = 0; d < 9; ++d) n += (s.digit[At(d, b)] & cell) != 0;
+            if (n < fewest) {
+              fewest = n;
+              band = b;
+              bit = cell;
+            }
+          }
+      }
+}
     const bool pair = best >= 0;
     const int d = DigitAt(s, band, bit);
     if (control && !control->Trial([&](std::vector<std::uint8_t>& digits) {
@@ -354,54 +370,26 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
 }
 
 int Engine9::Count(int limit, SearchControl* control) {
+  return Completions(limit, false, control);
+}
+
+int Engine9::FindFirst(SearchControl* control) {
+  // A search in column order, smallest digit first, meets the first completion first: no count
+  // is needed, and on most boards this costs less than one (a fixed order is a poorer guide
+  // than the fewest candidates, but it stops at the first completion).
+  return Completions(1, true, control);
+}
+
+int Engine9::Completions(int limit, bool inOrder, SearchControl* control) {
   if (!loaded_) return 0;
   int count = 0;
   cancelled_ = false;
+  inOrder_ = inOrder;
   State s = root_;
   Search(s, limit, count, control);
   if (cancelled_) return SearchCancelled;
   if (count > 0) solution_ = found_;
   return count;
-}
-
-int Engine9::FindFirst(SearchControl* control) {
-  const int total = Count(2, control);
-  if (total != 2) return total;
-  // Several completions: fix the cells in column order, each to its smallest digit that still
-  // leaves a completion. The witness is a completion of the cells fixed so far, so its digit
-  // always does, and only smaller digits need a search.
-  std::vector<std::uint8_t>& witness = solution_;
-  State current = root_;
-  for (int x = 0; x < 9; ++x)
-    for (int y = 0; y < 9; ++y) {
-      const int b = y / 3;
-      const std::uint32_t bit = 1u << (9 * (y % 3) + x);
-      while (current.open[b] & bit) {
-        const int d = DigitAt(current, b, bit);
-        if (d + 1 == witness[x * 9 + y]) {
-          Place(current, d, b, bit);
-          Propagate(current);
-          break;
-        }
-        State trial = current;
-        int count = 0;
-        if (Place(trial, d, b, bit) && Propagate(trial)) {
-          State search = trial;
-          Search(search, 1, count, control);
-          if (cancelled_) return SearchCancelled;
-        }
-        if (count == 1) {
-          witness = found_;
-          current = trial;
-          break;
-        }
-        // No completion with d here; the witness still is one, so this cannot fail.
-        current.digit[At(d, b)] &= ~bit;
-        if (!Propagate(current)) return 0;
-      }
-    }
-  Record(current, solution_);
-  return 1;
 }
 
 }  // namespace numquill

@@ -62,7 +62,10 @@ class Engine9 {
   bool Search(State& s, int limit, int& count, SearchControl* control);
   void Record(const State& s, std::vector<std::uint8_t>& values) const;
 
+  int Completions(int limit, bool inOrder, SearchControl* control);
+
   State root_{};
+  bool inOrder_ = false;  // branch on the first open cell in column order
   bool loaded_ = false;
   bool cancelled_ = false;
   std::vector<std::uint8_t> found_ = std::vector<std::uint8_t>(81);
