@@ -1,5 +1,6 @@
 #include "board/textpuzzle.h"
 
+#include <array>
 #include <vector>
 
 #include "board/charset.h"
@@ -12,6 +13,13 @@ namespace {
 bool Skipped(char c, const TextPuzzleOptions& options) {
   if (c == ' ' || c == '\t' || c == '\r') return true;
   return options.allowDecorations && (c == '|' || c == '-' || c == '+' || c == '\n');
+}
+
+// The symbol of the k-th cell (from 1).
+char SymbolAt(std::string_view text, const TextPuzzleOptions& options, int k) {
+  for (char c : text)
+    if (!Skipped(c, options) && --k == 0) return c;
+  return 0;
 }
 
 int SquareSide(int cells) {
@@ -28,11 +36,28 @@ int CountTextCells(std::string_view text, const TextPuzzleOptions& options) {
   return count;
 }
 
-std::string ParseTextPuzzle(std::string_view text, const TextPuzzleOptions& options, Board& board) {
-  std::vector<char> cells;
-  for (char c : text)
-    if (!Skipped(c, options)) cells.push_back(c);
-  const int count = static_cast<int>(cells.size());
+std::string ReadTextPuzzle(std::string_view text, const TextPuzzleOptions& options,
+                           TextPuzzleCells& puzzle) {
+  // Each symbol's digit, upper and lower case alike (0: no symbol).
+  std::array<std::uint8_t, 256> digitOf{};
+  for (std::size_t i = 0; i < options.symbols.size() && i < MaxGridSize; ++i) {
+    const auto c = static_cast<unsigned char>(options.symbols[i]);
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    for (const unsigned char k : {c, letter ? static_cast<unsigned char>(c ^ 0x20) : c})
+      if (digitOf[k] == 0) digitOf[k] = static_cast<std::uint8_t>(i + 1);
+  }
+  // Read into the cells as they come (kNoSymbol where a cell holds none); a count past the
+  // biggest board is wrong anyway.
+  constexpr std::uint8_t kNoSymbol = 0xFF;
+  int count = 0;
+  for (char c : text) {
+    if (Skipped(c, options)) continue;
+    if (count < MaxGridSize * MaxGridSize) {
+      const std::uint8_t d = digitOf[static_cast<unsigned char>(c)];
+      puzzle.values[count] = c == '.' || c == '0' ? 0 : d == 0 ? kNoSymbol : d;
+    }
+    ++count;
+  }
 
   int boxWidth = options.boxWidth, boxHeight = options.boxHeight;
   if (boxWidth == 0 || boxHeight == 0) {
@@ -53,25 +78,28 @@ std::string ParseTextPuzzle(std::string_view text, const TextPuzzleOptions& opti
     return std::to_string(count) + " cells, but a board with " + std::to_string(boxWidth) + "x" +
            std::to_string(boxHeight) + " boxes has " + std::to_string(n * n);
   }
-  std::vector<std::uint8_t> values(cells.size());
   for (int i = 0; i < count; ++i) {
-    const char c = cells[i];
-    if (c == '.' || c == '0') continue;
-    const int d = SymbolIndex(options.symbols, c);
-    if (d == 0 || d > n) {
-      return "cell " + std::to_string(i + 1) + " holds '" + Printable(std::string_view(&c, 1)) +
-             "', which is not a symbol of a " + std::to_string(n) + "x" + std::to_string(n) +
-             " board";
-    }
-    values[i] = static_cast<std::uint8_t>(d);
+    if (puzzle.values[i] <= n) continue;
+    const char c = SymbolAt(text, options, i + 1);
+    return "cell " + std::to_string(i + 1) + " holds '" + Printable(std::string_view(&c, 1)) +
+           "', which is not a symbol of a " + std::to_string(n) + "x" + std::to_string(n) +
+           " board";
   }
+  puzzle.boxWidth = boxWidth;
+  puzzle.boxHeight = boxHeight;
+  return {};
+}
 
-  board.SetBoxSize(boxWidth, boxHeight);
+std::string ParseTextPuzzle(std::string_view text, const TextPuzzleOptions& options, Board& board) {
+  TextPuzzleCells puzzle;
+  if (std::string fault = ReadTextPuzzle(text, options, puzzle); !fault.empty()) return fault;
+  const int n = puzzle.boxWidth * puzzle.boxHeight;
+  board.SetBoxSize(puzzle.boxWidth, puzzle.boxHeight);
   board.ClearBoard(false);
   for (int y = 1; y <= n; ++y) {
     for (int x = 1; x <= n; ++x) {
       TCell& cell = board.Cells[x][y];
-      cell.Value = values[(y - 1) * n + (x - 1)];
+      cell.Value = puzzle.values[(y - 1) * n + (x - 1)];
       cell.Locked = cell.Value != 0;
     }
   }

@@ -2,6 +2,8 @@
 // empty cell, digit d written as the d-th symbol of the character set, case ignored.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,16 @@ struct TextPuzzleOptions {
 
 // Number of cells the text holds once spaces (and decorations, if allowed) are skipped.
 int CountTextCells(std::string_view text, const TextPuzzleOptions& options);
+
+// A puzzle read from text, before it becomes a board: box shape and digits, row-major.
+struct TextPuzzleCells {
+  int boxWidth = 0, boxHeight = 0;
+  std::array<std::uint8_t, MaxGridSize * MaxGridSize> values;
+};
+
+// Reads and checks the text; an empty string on success, else what is wrong.
+std::string ReadTextPuzzle(std::string_view text, const TextPuzzleOptions& options,
+                           TextPuzzleCells& puzzle);
 
 // Reads the text into `board` as a new puzzle: its digits become locked givens without marks,
 // candidates computed. Returns an empty string on success, else what is wrong (board untouched).

@@ -346,17 +346,19 @@ class Run {
     return Finish();
   }
 
-  // Reads the puzzles line by line into board_ and calls `each(text, number)` for each one;
-  // returns the exit code of the first bad line or of `each` (which returns -1 to go on), else
-  // -1 at the end.
+  // Reads the puzzles line by line (into board_ unless `checkOnly`) and calls `each(text,
+  // number)` for each one; returns the exit code of the first bad line or of `each` (which
+  // returns -1 to go on), else -1 at the end.
   template <class Each>
-  int ForEachPuzzle(LineReader& lines, Each each) {
+  int ForEachPuzzle(LineReader& lines, bool checkOnly, Each each) {
     std::string line;
     for (LineReader::Status s; (s = lines.Next(line)) != LineReader::End;) {
       if (s == LineReader::TooLong) return LineTooLong(lines.Number());
       const std::string_view text = PuzzleLine(line);
       if (text.empty()) continue;
-      if (const std::string fault = ParseTextPuzzle(text, a_.text, board_); !fault.empty())
+      if (const std::string fault = checkOnly ? ReadTextPuzzle(text, a_.text, checked_)
+                                              : ParseTextPuzzle(text, a_.text, board_);
+          !fault.empty())
         return Bad(Where(lines.Number()) + fault);
       if (const int code = each(text, lines.Number()); code >= 0) return code;
     }
@@ -375,7 +377,7 @@ class Run {
       int puzzles = 0;
       std::uint64_t keptNumber = 0;
       std::string kept;
-      const int code = ForEachPuzzle(lines, [&](std::string_view text, std::uint64_t number) {
+      const int code = ForEachPuzzle(lines, true, [&](std::string_view text, std::uint64_t number) {
         if (++puzzles > 1 && a_.hasOutput)
           return Bad("-o writes one puzzle, and the input holds more than one");
         if (!rereadable) {
@@ -396,7 +398,7 @@ class Run {
         return Bad(NamedFault(a_.file, "could not be read a second time"));
       lines.Restart();
     }
-    const int code = ForEachPuzzle(lines, [&](std::string_view, std::uint64_t number) {
+    const int code = ForEachPuzzle(lines, false, [&](std::string_view, std::uint64_t number) {
       return Answer(Where(number)) ? -1 : OutputFailed();
     });
     return code >= 0 ? code : Finish();
@@ -509,6 +511,7 @@ class Run {
   CliHost host_;
   const std::string file_;  // as quoted in messages
   Board board_;
+  TextPuzzleCells checked_;  // a line read only to check it
   bool timedOut_ = false;
   std::string saveError_;
   std::string rated_;
