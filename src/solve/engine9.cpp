@@ -348,7 +348,7 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
             }
           }
       }
-}
+    }
     const bool pair = best >= 0;
     const int d = DigitAt(s, band, bit);
     if (control && !control->Trial([&](std::vector<std::uint8_t>& digits) {
