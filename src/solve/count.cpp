@@ -25,34 +25,57 @@ int SearchEngine::Count(int limit, SearchControl* control) {
   // clause, so the two proofs share their progress: each is the faster one on some boards, and
   // together they beat both. Past the last budget backtracking goes on unbounded.
   std::vector<std::vector<std::uint8_t>> known;
-  bool asking = false;  // the learning search has the question
+  SideSearch* asking = nullptr;  // the learning search that has the question
   auto learn = [&](const std::vector<std::uint8_t>& completion) {
     if (std::find(known.begin(), known.end(), completion) != known.end()) return;
     known.push_back(completion);
-    if (asking) side_->Exclude(completion);
+    if (asking) asking->Exclude(completion);
   };
   const auto size = [&] { return static_cast<int>(known.size()); };
   auto counted = [](const Counted& c) {
     return c.outcome == Outcome::Done ? c.count : SearchCancelled;
   };
+  // Sets the learning search in `slot` out on the question.
+  auto setOut = [&](std::unique_ptr<SideSearch>& slot, bool cadical) {
+    if (!slot) slot = std::make_unique<SideSearch>(shape_, false, cadical);
+    slot->PruneOften(options_.learnFromStart);
+    BeginSide(*slot, trial_, control, true);
+    for (const auto& completion : known) slot->Exclude(completion);
+    asking = slot.get();
+  };
+  // Ours sets out first: it is quick to set up, and most boards need no more. On big boards a
+  // question still open after many more trials goes to CaDiCaL, the stronger prover there.
+  const bool general = UseCadical(shape_.n >= 16);
+  const long long generalAt = options_.learner == EngineOptions::Learner::Cadical ? 0 : 1 << 12;
   std::optional<int> result;
   for (long long budget = 64; !result; budget = std::min(2 * budget, (1LL << 22) + 1)) {
     Run run;  // random order
     if (asking) {
       news_ = false;
       std::vector<std::vector<std::uint8_t>> found;
-      const bool exhausted = side_->Take(found);
+      const bool exhausted = asking->Take(found);
       for (const auto& completion : found) learn(completion);
       if (size() >= limit || exhausted) {
         result = std::min(size(), limit);
         break;
       }
+      if (general && asking != generalSide_.get() && budget >= generalAt) {
+        asking->End();
+        asking->Take(found);
+        for (const auto& completion : found) learn(completion);
+        setOut(generalSide_, true);
+      }
       run.goOn = true;
-      run.refuteTo = side_.get();
+      run.refuteTo = asking;
     }
-    if (options_.learnFromStart && asking) {
-      // The learning search alone: wait for its news.
-      while (!news_ && !side_->Ended()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    // CaDiCaL, once it has the question, is left to answer it alone: on the boards that get this
+    // far, backtracking beside it rarely finds anything first, and its clauses and its share of
+    // the memory bus slow CaDiCaL down more than it helps.
+    const bool alone = options_.learnFromStart || asking == generalSide_.get();
+    if (asking && alone) {
+      // Wait for its news.
+      const auto nap = std::chrono::microseconds(asking == generalSide_.get() ? 1000 : 50);
+      while (!news_ && !asking->Ended()) std::this_thread::sleep_for(nap);
       if (news_) continue;
       // Cancelled, or a completion that did not check out: backtracking has the last word.
       run.goOn = false;
@@ -83,16 +106,15 @@ int SearchEngine::Count(int limit, SearchControl* control) {
         result = 0;
         break;
       }
-      if (!side_) side_ = std::make_unique<SideSearch>(shape_, false);
-      side_->PruneOften(options_.learnFromStart);
-      BeginSide(*side_, trial_, control, true);
-      for (const auto& completion : known) side_->Exclude(completion);
       // What backtracking searches through from now on, the learning search need not search
       // again (Run::refuteTo).
-      asking = true;
+      if (general && generalAt == 0)
+        setOut(generalSide_, true);
+      else
+        setOut(side_, false);
     }
   }
-  if (asking) side_->End();
+  if (asking) asking->End();
   news_ = false;
   // The learning search leaves no completion behind when it answers that there is no other one.
   if (*result > 0 && !known.empty()) found_ = known.front();

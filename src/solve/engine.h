@@ -43,7 +43,7 @@
 
 namespace numquill {
 
-class SatSearch;
+class LearningSearch;
 class SideSearch;
 
 // Knobs that must change no result; tests turn them to show that.
@@ -56,6 +56,9 @@ struct EngineOptions {
   // Find mode's roads: both at once (the default), the walk alone, or the learning search in cell
   // order alone.
   enum class Roads { Both, Walk, InOrder } roads = Roads::Both;
+  // Which learning search answers count mode's question beside backtracking: ours, CaDiCaL, or
+  // (Auto) the one that is faster on the board's size.
+  enum class Learner { Auto, Own, Cadical } learner = Learner::Auto;
   // Count mode's backtracking hands the learning search the boards it has searched through
   // without a completion, as the digits of their branches (CellDigit); tests check them here,
   // in order.
@@ -191,6 +194,13 @@ class SearchEngine {
   // stopping this thread's searches.
   void BeginSide(SideSearch& side, const State& s, SearchControl* control, bool goOn);
 
+  // Whether a learning search is CaDiCaL: as the options say, or `byDefault`.
+  bool UseCadical(bool byDefault) const {
+    return options_.learner == EngineOptions::Learner::Auto
+               ? byDefault
+               : options_.learner == EngineOptions::Learner::Cadical;
+  }
+
   // ---- find mode (walk.cpp) ----
 
   // The walk itself: 1 with the first completion in solution_, or SearchCancelled; the road, if
@@ -247,10 +257,10 @@ class SearchEngine {
 
   // The learning searches: the walk's on this thread, count mode's side search, find mode's
   // other road. Set when a side search has news: the searches on this thread then stop.
-  std::unique_ptr<SatSearch> sat_;
+  std::unique_ptr<LearningSearch> sat_;
   bool satStarted_ = false;  // on the walk's board
   std::atomic<bool> news_{false};
-  std::unique_ptr<SideSearch> side_;
+  std::unique_ptr<SideSearch> side_, generalSide_;  // ours and CaDiCaL
   std::unique_ptr<SideSearch> road_;
   bool roadRunning_ = false;
   std::vector<std::uint8_t> settled_;

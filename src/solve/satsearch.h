@@ -17,47 +17,30 @@
 #include <vector>
 
 #include "solve/engine.h"
+#include "solve/learningsearch.h"
 #include "solve/searchcontrol.h"
 
 namespace numquill {
 
-class SatSearch {
+class SatSearch : public LearningSearch {
  public:
   // In order, the search branches on the first open variable in cell order, a placement first,
   // so the first completion it finds is the first in cell order, smallest digit first: a
   // variable is only ever set false because the rules and the variables before it (all as in
   // that completion) force it. Otherwise it branches on recent conflicts.
   explicit SatSearch(const Shape& shape, bool inOrder = false) : shape_(shape), inOrder_(inOrder) {}
-  static constexpr int OverBudget = -2;
-  // Whether the learnt clauses have grown past what a question may keep (about 16 MB): runs then
-  // stop over budget until the question is set up again.
-  bool Crowded() const { return lits_.size() > (std::size_t{1} << 22); }
-  // Sets up the question for a board: `value` and `cand` per cell in cell order (a cell with a
-  // value has no candidates; a value's digit must already be gone from its peers' candidates).
-  void Start(const std::uint8_t* value, const std::uint32_t* cand);
-  // Narrows the question to a board with more values or fewer candidates than its board so
-  // far. What was learnt stays true and helps on.
-  void Narrow(const std::uint8_t* value, const std::uint32_t* cand);
-  // Limits the runs from now on to completions of a board narrower than the question's (same
-  // form as Start's), without making it part of the question: its digits and missing candidates
-  // are decided first, before any other branch, so what is learnt still follows from the
-  // question alone and stays true when the limit is changed. Run then answers 0 when no
-  // completion is within the limit.
-  void Limit(const std::uint8_t* value, const std::uint32_t* cand);
-  // Rules out a completion (a whole board in cell order) from now on. What was learnt stays
-  // true: it follows from the rules, and a clause more only narrows the question.
-  void Exclude(const std::vector<std::uint8_t>& completion);
-  // Rules out every completion with all these digits (each CellDigit(cell, digit)): where another
-  // search found none, or none but those excluded.
-  void Refute(const std::vector<int>& digits);
-  // Branches try the digits of `completion` first: a completion near a known one is then found
-  // in few conflicts.
-  void Hint(const std::vector<std::uint8_t>& completion);
-  // Goes on with the question for up to `conflicts` more conflicts (-1: no limit). Returns 1 with
-  // a completion in `solution`, 0 when there is none, OverBudget, or SearchCancelled.
-  int Run(long long conflicts, SearchControl* control, std::vector<std::uint8_t>& solution);
-  // Run returns SearchCancelled once `stop` is set (checked at every conflict).
-  void StopOn(const std::atomic<bool>* stop) { stop_ = stop; }
+  // The learnt clauses may grow to about 16 MB.
+  bool Crowded() const override { return lits_.size() > (std::size_t{1} << 22); }
+  void Start(const std::uint8_t* value, const std::uint32_t* cand) override;
+  void Narrow(const std::uint8_t* value, const std::uint32_t* cand) override;
+  // The limit's digits and missing candidates are decided first, before any other branch.
+  void Limit(const std::uint8_t* value, const std::uint32_t* cand) override;
+  void Exclude(const std::vector<std::uint8_t>& completion) override;
+  void Refute(const std::vector<int>& digits) override;
+  void Hint(const std::vector<std::uint8_t>& completion) override;
+  // Checks for a stop at every conflict.
+  int Run(long long conflicts, SearchControl* control,
+          std::vector<std::uint8_t>& solution) override;
   // How many cells, from the first in cell order, hold a digit now, with those digits. In
   // order, between runs, these are the first completion's digits as far as some completion
   // keeps them all: a digit is the smallest the rules and the digits before it leave, and a
@@ -110,7 +93,6 @@ class SatSearch {
   const Shape& shape_;
   const bool inOrder_;
   bool pruneOften_ = false;
-  const std::atomic<bool>* stop_ = nullptr;
   bool restartOnLevels_ = false;
   static constexpr int kRecent = 50;
   int recent_[kRecent] = {}, recentCount_ = 0, recentSum_ = 0;

@@ -1,27 +1,36 @@
 #include "solve/sidesearch.h"
 
+#include "solve/cadicalsearch.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace numquill {
 
-SideSearch::SideSearch(const Shape& shape, bool inOrder)
-    : sat_(shape, inOrder), inOrder_(inOrder), cells_(shape.cells) {
-  sat_.StopOn(&stop_);
-  // Without an order, it answers whether there is another completion, and most often there is
-  // none.
-  sat_.RestartOnLevels(!inOrder);
+SideSearch::SideSearch(const Shape& shape, bool inOrder, bool cadical)
+    : inOrder_(inOrder), cells_(shape.cells) {
+  if (cadical && !inOrder) {
+    sat_ = std::make_unique<CadicalSearch>(shape);
+  } else {
+    auto own = std::make_unique<SatSearch>(shape, inOrder);
+    own_ = own.get();
+    // Without an order, it answers whether there is another completion, and most often there
+    // is none.
+    own->RestartOnLevels(!inOrder);
+    sat_ = std::move(own);
+  }
+  sat_->StopOn(&stop_);
 }
 
 int SideSearch::Solve(const std::uint8_t* value, const std::uint32_t* cand, SearchControl* control,
                       std::vector<std::uint8_t>& solution) {
-  sat_.Start(value, cand);
-  return sat_.Run(-1, control, solution);
+  sat_->Start(value, cand);
+  return sat_->Run(-1, control, solution);
 }
 
 void SideSearch::Begin(const std::uint8_t* value, const std::uint32_t* cand, SearchControl* control,
                        std::atomic<bool>& news, bool goOn, Check check) {
-  sat_.Start(value, cand);
+  sat_->Start(value, cand);
   narrowed_ = false;
   exhausted_ = false;
   excluded_.clear();
@@ -43,17 +52,20 @@ void SideSearch::Loop(SearchControl* control, std::atomic<bool>& news, bool goOn
   for (;;) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      if (narrowed_) sat_.Narrow(value_.data(), cand_.data());
+      if (narrowed_) sat_->Narrow(value_.data(), cand_.data());
       narrowed_ = false;
-      for (const auto& completion : excluded_) sat_.Exclude(completion);
+      for (const auto& completion : excluded_) sat_->Exclude(completion);
       excluded_.clear();
-      for (const auto& branches : refuted_) sat_.Refute(branches);
+      for (const auto& branches : refuted_) sat_->Refute(branches);
       refuted_.clear();
     }
-    const int found = sat_.Run(512, control, solution);
+    // A few hundred conflicts at a time, so what the caller passes on comes in soon; CaDiCaL
+    // takes more, since every call has a cost of its own there (512 at a time made it a third
+    // slower).
+    const int found = sat_->Run(own_ ? 512 : 5000, control, solution);
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (found == SatSearch::OverBudget) {
-      if (inOrder_) settled_ = sat_.Settled(settledValues_);
+    if (found == LearningSearch::OverBudget) {
+      if (inOrder_) settled_ = own_->Settled(settledValues_);
       continue;
     }
     // Anything else but a completion that checks out ends the search.

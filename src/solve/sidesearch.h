@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,12 +24,15 @@ class SideSearch {
   // and one that does not check out is no answer).
   using Check = std::function<bool(const std::vector<std::uint8_t>&)>;
 
-  // In order (find mode's other road) it finds the first completion in cell order; otherwise
-  // (count mode) it answers whether there is a completion other than those excluded.
-  SideSearch(const Shape& shape, bool inOrder);
+  // In order (find mode's other road) it finds the first completion in cell order, by our own
+  // learning search; otherwise (count mode) it answers whether there is a completion other than
+  // those excluded, by ours or (`cadical`) by CaDiCaL.
+  SideSearch(const Shape& shape, bool inOrder, bool cadical = false);
   ~SideSearch() { End(); }
 
-  void PruneOften(bool on) { sat_.PruneOften(on); }
+  void PruneOften(bool on) {
+    if (own_) own_->PruneOften(on);
+  }
   // The whole question, here and now on the caller's thread: 1 with a completion in `solution`,
   // 0, or SearchCancelled.
   int Solve(const std::uint8_t* value, const std::uint32_t* cand, SearchControl* control,
@@ -59,7 +63,8 @@ class SideSearch {
  private:
   void Loop(SearchControl* control, std::atomic<bool>& news, bool goOn, const Check& check);
 
-  SatSearch sat_;
+  std::unique_ptr<LearningSearch> sat_;
+  SatSearch* own_ = nullptr;  // sat_, when it is ours
   const bool inOrder_;
   const int cells_;
   std::thread thread_;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "solve/cadicalsearch.h"
 #include "solve/engine.h"
 #include "solve/satsearch.h"
 #include "solve/sidesearch.h"
@@ -11,11 +12,17 @@ namespace numquill {
 
 void SearchEngine::AskSat(const State& s) {
   if (!sat_) {
-    sat_ = std::make_unique<SatSearch>(shape_);
+    // Ours: CaDiCaL's setting up costs more than most of the walk's questions.
+    if (UseCadical(false)) {
+      sat_ = std::make_unique<CadicalSearch>(shape_);
+    } else {
+      auto own = std::make_unique<SatSearch>(shape_);
+      own->PruneOften(options_.learnFromStart);
+      sat_ = std::move(own);
+    }
     sat_->StopOn(&news_);
   }
   if (!satStarted_ || sat_->Crowded()) {
-    sat_->PruneOften(options_.learnFromStart);
     sat_->Start(current_.value, current_.cand);
     satStarted_ = true;
   } else {
@@ -27,7 +34,7 @@ void SearchEngine::AskSat(const State& s) {
 SearchEngine::Answer SearchEngine::RunSat(const State& s, long long conflicts,
                                           SearchControl* control) {
   const int found = sat_->Run(conflicts, control, found_);
-  if (found == SatSearch::OverBudget) return Answer::OverBudget;
+  if (found == LearningSearch::OverBudget) return Answer::OverBudget;
   if (found == SearchCancelled) return Answer::Stopped;
   // A completion is cheap to check; one that does not check out is no answer.
   if (found == 1) return IsCompletion(s, found_) ? Answer::Yes : Answer::OverBudget;

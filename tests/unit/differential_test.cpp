@@ -8,6 +8,7 @@
 
 #include "board/textpuzzle.h"
 #include "literal.h"
+#include "solve/cadicalsearch.h"
 #include "solve/engine.h"
 #include "solve/engine9.h"
 #include "solve/satsearch.h"
@@ -186,23 +187,31 @@ TEST_P(Differential, ProbingAndLearningChangeNoResult) {
     const numquill::Shape& shape = GetShape(s.w, s.h);
     auto plain = std::make_unique<SearchEngine>(shape);
     auto probing = std::make_unique<SearchEngine>(shape, EngineOptions{.probeFromStart = true});
-    auto learning = std::make_unique<SearchEngine>(shape, EngineOptions{.learnFromStart = true});
+    auto learning = std::make_unique<SearchEngine>(
+        shape, EngineOptions{.learnFromStart = true, .learner = EngineOptions::Learner::Own});
+    auto general = std::make_unique<SearchEngine>(
+        shape, EngineOptions{.learnFromStart = true, .learner = EngineOptions::Learner::Cadical});
     auto ordered = std::make_unique<SearchEngine>(
         shape, EngineOptions{.roads = EngineOptions::Roads::InOrder});
     const bool loaded = plain->Load(b);
     ASSERT_EQ(probing->Load(b), loaded) << label;
     ASSERT_EQ(learning->Load(b), loaded) << label;
+    ASSERT_EQ(general->Load(b), loaded) << label;
     ASSERT_EQ(ordered->Load(b), loaded) << label;
     if (!loaded) continue;
     const int count = plain->Count(2, nullptr);
     ASSERT_EQ(probing->Count(2, nullptr), count) << label;
     ASSERT_EQ(learning->Count(2, nullptr), count) << label;
     ASSERT_EQ(learning->Count(3, nullptr), plain->Count(3, nullptr)) << label;
+    ASSERT_EQ(general->Count(2, nullptr), count) << label;
+    ASSERT_EQ(general->Count(3, nullptr), plain->Count(3, nullptr)) << label;
     const int found = plain->FindFirst(nullptr);
     ASSERT_EQ(probing->FindFirst(nullptr), found) << label;
     ASSERT_EQ(probing->Solution(), plain->Solution()) << label;
     ASSERT_EQ(learning->FindFirst(nullptr), found) << label;
     ASSERT_EQ(learning->Solution(), plain->Solution()) << label;
+    ASSERT_EQ(general->FindFirst(nullptr), found) << label;
+    ASSERT_EQ(general->Solution(), plain->Solution()) << label;
     ASSERT_EQ(ordered->FindFirst(nullptr), found) << label;
     ASSERT_EQ(ordered->Solution(), plain->Solution()) << label;
     ++compared;
@@ -218,14 +227,19 @@ TEST_P(Differential, LearningSearchAgreesOnWhetherACompletionExists) {
   std::mt19937 rng(static_cast<unsigned>(3000 * s.w + s.h));
   const auto& shape = GetShape(s.w, s.h);
   SearchEngine engine(shape);
-  SatSearch sat(shape);
-  // One more search keeps the empty board as its question and is asked each board as a limit:
-  // what it learns under one limit must hold under all the others.
-  SatSearch limited(shape);
+  // Ours and CaDiCaL, each twice: one more search keeps the empty board as its question and is
+  // asked each board as a limit: what it learns under one limit must hold under all the others.
+  SatSearch sat(shape), limited(shape);
   limited.PruneOften(true);
+  CadicalSearch general(shape), generalLimited(shape);
   const std::vector<std::uint8_t> noValues(shape.cells, 0);
   const std::vector<std::uint32_t> allDigits(shape.cells, FullMask(n));
   limited.Start(noValues.data(), allDigits.data());
+  generalLimited.Start(noValues.data(), allDigits.data());
+  const struct {
+    LearningSearch *whole, *limited;
+    const char* name;
+  } searches[] = {{&sat, &limited, "ours"}, {&general, &generalLimited, "CaDiCaL"}};
   int none = 0, some = 0;
   for (int i = 0; i < (n <= 16 ? 150 : 80); ++i) {
     Board b = Empty(s.w, s.h);
@@ -251,13 +265,16 @@ TEST_P(Differential, LearningSearchAgreesOnWhetherACompletionExists) {
               << label;
         }
     };
-    std::vector<std::uint8_t> solution;
-    sat.Start(value.data(), cand.data());
-    ASSERT_EQ(sat.Run(-1, nullptr, solution), expected) << label;
-    if (expected == 1) check(solution);
-    limited.Limit(value.data(), cand.data());
-    ASSERT_EQ(limited.Run(-1, nullptr, solution), expected) << "limited " << label;
-    if (expected == 1) check(solution);
+    for (const auto& search : searches) {
+      std::vector<std::uint8_t> solution;
+      search.whole->Start(value.data(), cand.data());
+      ASSERT_EQ(search.whole->Run(-1, nullptr, solution), expected) << search.name << " " << label;
+      if (expected == 1) check(solution);
+      search.limited->Limit(value.data(), cand.data());
+      ASSERT_EQ(search.limited->Run(-1, nullptr, solution), expected)
+          << search.name << " limited " << label;
+      if (expected == 1) check(solution);
+    }
     (expected ? some : none)++;
   }
   EXPECT_GT(none, 5);
