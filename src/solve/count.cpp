@@ -24,6 +24,13 @@ int SearchEngine::Count(int limit, SearchControl* control) {
   // backtracking has searched through without a completion goes to the learning search as a
   // clause, so the two proofs share their progress: each is the faster one on some boards, and
   // together they beat both. Past the last budget backtracking goes on unbounded.
+  //
+  // On boards of 16x16 and up, a question still open once the budget reaches 4,096 trials goes
+  // from our learning search to CaDiCaL, which answers it alone from then on (the caller waits):
+  // its inprocessing makes it the stronger prover on the hardest boards, and backtracking beside
+  // it there rarely finds anything first, while its clauses and its share of the memory bus
+  // slowed CaDiCaL down by a third or more. Sooner, setting CaDiCaL up costs more than the many
+  // boards that end soon take; later, the hardest boards wait longer (lewis-25x25).
   std::vector<std::vector<std::uint8_t>> known;
   SideSearch* asking = nullptr;  // the learning search that has the question
   auto learn = [&](const std::vector<std::uint8_t>& completion) {
@@ -43,8 +50,6 @@ int SearchEngine::Count(int limit, SearchControl* control) {
     for (const auto& completion : known) slot->Exclude(completion);
     asking = slot.get();
   };
-  // Ours sets out first: it is quick to set up, and most boards need no more. On big boards a
-  // question still open after many more trials goes to CaDiCaL, the stronger prover there.
   const bool general = UseCadical(shape_.n >= 16);
   const long long generalAt = options_.learner == EngineOptions::Learner::Cadical ? 0 : 1 << 12;
   std::optional<int> result;
@@ -68,9 +73,6 @@ int SearchEngine::Count(int limit, SearchControl* control) {
       run.goOn = true;
       run.refuteTo = asking;
     }
-    // CaDiCaL, once it has the question, is left to answer it alone: on the boards that get this
-    // far, backtracking beside it rarely finds anything first, and its clauses and its share of
-    // the memory bus slow CaDiCaL down more than it helps.
     const bool alone = options_.learnFromStart || asking == generalSide_.get();
     if (asking && alone) {
       // Wait for its news.

@@ -17,7 +17,8 @@
 //                that ends in a contradiction forces the other, and what both sides rule out
 //                goes (engine.cpp). Turned on once a search has backtracked a good deal.
 //   budget       the trials a backtracking search may make before it gives up (over budget).
-//   learning search   the clause-learning search of satsearch.h; it learns from its conflicts.
+//   learning search   a clause-learning search (learningsearch.h): ours (satsearch.h) or
+//                CaDiCaL (cadicalsearch.h); it learns from its conflicts.
 //   question, limit   what the learning search is asked: whether a board has a completion. The
 //                question is a board it keeps between asks; a limit narrows one ask further.
 //   side search  a learning search on a second thread (sidesearch.h), beside backtracking; its
