@@ -11,7 +11,8 @@
 // `cadical` program. Each line prints "line count seconds"; scripts/sat-compare.sh runs every
 // line of a file in a process of its own, both ways, under a time limit.
 //
-// Knobs for looking closer: --config=sat (or unsat, plain) sets CaDiCaL's configuration;
+// Knobs for looking closer: --config=sat (or unsat, plain) sets CaDiCaL's configuration,
+// --option=NAME=VALUE one of its options;
 // --learner=own|cadical picks our learning search, --learn-only leaves count mode's question to
 // it alone, --roads=walk|inorder picks find mode's roads; --cancel-after=MS cancels our search
 // after MS milliseconds and tells how long it took to stop.
@@ -57,11 +58,13 @@ Encoding Encode(const Board& board) {
   auto var = [&](int x, int y, int d) -> int& {
     return e.varOf[((x - 1) * n + y - 1) * (n + 1) + d];
   };
+  std::vector<std::pair<int, int>> cells;
   for (int x = 1; x <= n; ++x)
     for (int y = 1; y <= n; ++y)
-      if (at(x, y).Value == 0)
-        for (int d = 1; d <= n; ++d)
-          if (at(x, y).Possible[d]) var(x, y, d) = ++e.vars;
+      if (at(x, y).Value == 0) cells.push_back({x, y});
+  for (auto [x, y] : cells)
+    for (int d = 1; d <= n; ++d)
+      if (at(x, y).Possible[d]) var(x, y, d) = ++e.vars;
   auto exactlyOne = [&](const std::vector<int>& lits) {
     e.clauses.push_back(lits);
     for (std::size_t i = 0; i < lits.size(); ++i)
@@ -104,9 +107,11 @@ Encoding Encode(const Board& board) {
 }
 
 // 0, 1 or 2 completions, by solving, blocking the one found, and solving again.
-int CountWithCadical(const Encoding& e, const std::string& config) {
+int CountWithCadical(const Encoding& e, const std::string& config,
+                     const std::vector<std::string>& options) {
   CaDiCaL::Solver solver;
   if (!config.empty()) solver.configure(config.c_str());
+  for (const auto& option : options) solver.set_long_option(option.c_str());
   for (const auto& clause : e.clauses) {
     for (int lit : clause) solver.add(lit);
     solver.add(0);
@@ -125,6 +130,7 @@ int CountWithCadical(const Encoding& e, const std::string& config) {
 int main(int argc, char** argv) {
   bool cadical = false, find = false, dimacs = false, learnOnly = false;
   std::string learner, roads, config;
+  std::vector<std::string> cadicalOptions;
   int cancelAfter = 0;
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
@@ -135,6 +141,8 @@ int main(int argc, char** argv) {
       cadical = false;
     else if (arg.starts_with("--config="))
       config = arg.substr(9);
+    else if (arg.starts_with("--option="))
+      cadicalOptions.push_back("--" + arg.substr(9));
     else if (arg == "--find")
       find = true;
     else if (arg == "--dimacs")
@@ -184,7 +192,7 @@ int main(int argc, char** argv) {
     const double start = CpuSeconds();
     int count;
     if (cadical) {
-      count = CountWithCadical(Encode(board), config);
+      count = CountWithCadical(Encode(board), config, cadicalOptions);
     } else {
       numquill::EngineOptions options;
       options.learnFromStart = learnOnly;
