@@ -273,6 +273,7 @@ void Engine9::Record(const State& s, std::vector<std::uint8_t>& values) const {
       }
 }
 
+template <bool kInOrder>
 bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
   for (;;) {
     if ((s.open[0] | s.open[1] | s.open[2]) == 0) {
@@ -287,7 +288,7 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
     // two.
     int band = -1, best = -1;
     std::uint32_t bit = 0;
-    if (inOrder_) {
+    if constexpr (kInOrder) {
       // The first open cell in column order, its digits smallest first: the first completion
       // this search meets is then the first in column order.
       for (int x = 0; x < 9 && !bit; ++x)
@@ -359,7 +360,8 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
       return true;
     }
     State next = s;
-    if (Place(next, d, band, bit) && Propagate(next) && Search(next, limit, count, control))
+    if (Place(next, d, band, bit) && Propagate(next) &&
+        Search<kInOrder>(next, limit, count, control))
       return true;
     // Not d: what is left is the board without d in that cell, and a cell of two candidates
     // takes the other one at once.
@@ -384,9 +386,11 @@ int Engine9::Completions(int limit, bool inOrder, SearchControl* control) {
   if (!loaded_) return 0;
   int count = 0;
   cancelled_ = false;
-  inOrder_ = inOrder;
   State s = root_;
-  Search(s, limit, count, control);
+  if (inOrder)
+    Search<true>(s, limit, count, control);
+  else
+    Search<false>(s, limit, count, control);
   if (cancelled_) return SearchCancelled;
   if (count > 0) solution_ = found_;
   return count;

@@ -59,13 +59,14 @@ class Engine9 {
   static bool CoversColumns(const State& s, int d);
   // Completions of `s` (already propagated) up to `limit`, counted into `count`; true when the
   // search is to stop. Uses `s` up.
+  // In order, it branches on the first open cell in column order.
+  template <bool kInOrder>
   bool Search(State& s, int limit, int& count, SearchControl* control);
   void Record(const State& s, std::vector<std::uint8_t>& values) const;
 
   int Completions(int limit, bool inOrder, SearchControl* control);
 
   State root_{};
-  bool inOrder_ = false;  // branch on the first open cell in column order
   bool loaded_ = false;
   bool cancelled_ = false;
   std::vector<std::uint8_t> found_ = std::vector<std::uint8_t>(81);
