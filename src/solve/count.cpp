@@ -25,12 +25,13 @@ int SearchEngine::Count(int limit, SearchControl* control) {
   // clause, so the two proofs share their progress: each is the faster one on some boards, and
   // together they beat both. Past the last budget backtracking goes on unbounded.
   //
-  // On boards of 16x16 and up, a question still open once the budget reaches 4,096 trials goes
+  // On boards of 20x20 and up, a question still open once the budget reaches 1,024 trials goes
   // from our learning search to CaDiCaL, which answers it alone from then on (the caller waits):
   // its inprocessing makes it the stronger prover on the hardest boards, and backtracking beside
   // it there rarely finds anything first, while its clauses and its share of the memory bus
   // slowed CaDiCaL down by a third or more. Sooner, setting CaDiCaL up costs more than the many
-  // boards that end soon take; later, the hardest boards wait longer (lewis-25x25).
+  // boards that end soon take; later, the hard minimal puzzles wait up to twice as long. On
+  // 16x16 boards ours answers every public one within 30 ms and CaDiCaL is no help.
   std::vector<std::vector<std::uint8_t>> known;
   SideSearch* asking = nullptr;  // the learning search that has the question
   auto learn = [&](const std::vector<std::uint8_t>& completion) {
@@ -50,8 +51,8 @@ int SearchEngine::Count(int limit, SearchControl* control) {
     for (const auto& completion : known) slot->Exclude(completion);
     asking = slot.get();
   };
-  const bool general = UseCadical(shape_.n >= 16);
-  const long long generalAt = options_.learner == EngineOptions::Learner::Cadical ? 0 : 1 << 12;
+  const bool general = UseCadical(shape_.n >= 20);
+  const long long generalAt = options_.learner == EngineOptions::Learner::Cadical ? 0 : 1 << 10;
   std::optional<int> result;
   for (long long budget = 64; !result; budget = std::min(2 * budget, (1LL << 22) + 1)) {
     Run run;  // random order

@@ -431,7 +431,8 @@ TEST(CountSide, SearchedThroughBoardsHaveNoCompletion) {
     const std::string label =
         "line " + std::to_string(line) + " without given " + std::to_string(given);
     std::vector<std::vector<int>> refuted;
-    SearchEngine engine(shape, {.refutedLog = &refuted});
+    // Ours beside backtracking all the way: CaDiCaL, once it has the question, works alone.
+    SearchEngine engine(shape, {.learner = EngineOptions::Learner::Own, .refutedLog = &refuted});
     SearchEngine learning(shape, {.learnFromStart = true});
     ASSERT_TRUE(engine.Load(board) && learning.Load(board)) << label;
     const int count = engine.Count(1000, nullptr);
