@@ -434,11 +434,14 @@ TEST(CountSide, SearchedThroughBoardsHaveNoCompletion) {
     // Ours beside backtracking all the way: CaDiCaL, once it has the question, works alone.
     SearchEngine engine(shape, {.learner = EngineOptions::Learner::Own, .refutedLog = &refuted});
     SearchEngine learning(shape, {.learnFromStart = true});
-    ASSERT_TRUE(engine.Load(board) && learning.Load(board)) << label;
+    // As the window runs it: CaDiCaL takes over midway, told the completions found before.
+    SearchEngine automatic(shape);
+    ASSERT_TRUE(engine.Load(board) && learning.Load(board) && automatic.Load(board)) << label;
     const int count = engine.Count(1000, nullptr);
     EXPECT_GT(count, 1) << label;
     EXPECT_LT(count, 1000) << label;
     EXPECT_EQ(learning.Count(1000, nullptr), count) << label;
+    EXPECT_EQ(automatic.Count(1000, nullptr), count) << label;
     for (const auto& digits : refuted) {
       Board narrowed = board;
       for (const int v : digits)
