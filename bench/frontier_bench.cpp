@@ -1,7 +1,8 @@
 // The trial solver on whole public sets, one pass each, in count mode (capped at 2, as the
 // "Check for unique solution" command asks) and find mode (the first completion in column order,
 // as "Solve (Brute force)" leaves it): per-puzzle mean, median and worst time. `qqwing --solve
-// --count-solutions` runs on the same 9x9 sets for comparison, when it is installed.
+// --count-solutions` runs on the same 9x9 sets for comparison, when it is installed, and CaDiCaL's
+// uniqueness check on the 16x16 and 25x25 sets (cadical/count/...).
 //
 //   build/bench/numquill_frontier_bench                       # everything (a few minutes)
 //   build/bench/numquill_frontier_bench --benchmark_filter=minimal
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "cadical_reference.h"
 #include "solve/solver.h"
 #include "test_util.h"
 
@@ -37,6 +39,8 @@ struct Set {
   int boxWidth = 0, boxHeight = 0;
   // qqwing counts every solution, so it runs only where puzzles have few.
   bool qqwing = false;
+  // CaDiCaL's uniqueness check beside count mode, on the big boards.
+  bool cadical = false;
 };
 
 const Set kSets[] = {
@@ -45,10 +49,10 @@ const Set kSets[] = {
     {"lewis-9x9", "lewis-9x9.txt", 3, 3},  // from empty boards up
     {"aco-6x6", "aco-6x6-box3x2.txt", 3, 2},
     {"aco-12x12", "aco-12x12-box4x3.txt", 4, 3},
-    {"janko-16x16", "janko-16x16.txt", 4, 4},
-    {"lewis-16x16", "lewis-16x16.txt", 4, 4},
-    {"minimal-25x25", "minimal-25x25.txt", 5, 5},
-    {"lewis-25x25", "lewis-25x25.txt", 5, 5},
+    {"janko-16x16", "janko-16x16.txt", 4, 4, false, true},
+    {"lewis-16x16", "lewis-16x16.txt", 4, 4, false, true},
+    {"minimal-25x25", "minimal-25x25.txt", 5, 5, false, true},
+    {"lewis-25x25", "lewis-25x25.txt", 5, 5, false, true},
 };
 const Set kEmptyBoards{"empty-all-16-shapes", nullptr};
 
@@ -132,6 +136,22 @@ void Engine(benchmark::State& state, const Set* set, bool count) {
   Report(state, ms, overCap);
 }
 
+// CaDiCaL on the direct encoding: solve, block the solution, solve again (cadical_reference.h).
+void Cadical(benchmark::State& state, const Set* set) {
+  std::vector<double> ms;
+  int overCap = 0;
+  for (auto _ : state) {
+    for (const Board& puzzle : Boards(*set)) {
+      const auto start = Clock::now();
+      const int result = numquill::bench::CountWithCadical(
+          numquill::bench::Encode(puzzle), {}, {}, [&] { return Clock::now() - start > kCap; });
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      overCap += result < 0;
+    }
+  }
+  Report(state, ms, overCap);
+}
+
 // qqwing counts all solutions; it reads the whole set from standard input in one process.
 void Qqwing(benchmark::State& state, const Set* set) {
   const std::size_t puzzles = Boards(*set).size();
@@ -162,6 +182,7 @@ int Register() {
     for (bool count : {true, false})
       add(std::string("engine/") + (count ? "count/" : "find/") + set.name, Engine, &set, count);
     if (set.qqwing) add(std::string("qqwing/count/") + set.name, Qqwing, &set);
+    if (set.cadical) add(std::string("cadical/count/") + set.name, Cadical, &set);
   }
   add("engine/find/empty-all-16-shapes", Engine, &kEmptyBoards, false);
   return 0;

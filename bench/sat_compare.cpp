@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "board/textpuzzle.h"
+#include "cadical_reference.h"
 #include "solve/engine.h"
 #include "solve/solver.h"
 
@@ -41,88 +42,6 @@ double CpuSeconds() {
   getrusage(RUSAGE_SELF, &usage);
   auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// The direct encoding of a board's open cells, variables numbered 1.. in cell order.
-struct Encoding {
-  int vars = 0;
-  std::vector<std::vector<int>> clauses;
-  std::vector<int> varOf;  // (cell * (n + 1) + digit) -> variable, 0 where there is none
-};
-
-Encoding Encode(const Board& board) {
-  const int n = board.GridSize;
-  Encoding e;
-  e.varOf.assign(n * n * (n + 1), 0);
-  auto at = [&](int x, int y) -> const numquill::TCell& { return board.Cells[x][y]; };
-  auto var = [&](int x, int y, int d) -> int& {
-    return e.varOf[((x - 1) * n + y - 1) * (n + 1) + d];
-  };
-  std::vector<std::pair<int, int>> cells;
-  for (int x = 1; x <= n; ++x)
-    for (int y = 1; y <= n; ++y)
-      if (at(x, y).Value == 0) cells.push_back({x, y});
-  for (auto [x, y] : cells)
-    for (int d = 1; d <= n; ++d)
-      if (at(x, y).Possible[d]) var(x, y, d) = ++e.vars;
-  auto exactlyOne = [&](const std::vector<int>& lits) {
-    e.clauses.push_back(lits);
-    for (std::size_t i = 0; i < lits.size(); ++i)
-      for (std::size_t j = i + 1; j < lits.size(); ++j) e.clauses.push_back({-lits[i], -lits[j]});
-  };
-  std::vector<int> lits;
-  for (int x = 1; x <= n; ++x)
-    for (int y = 1; y <= n; ++y) {
-      if (at(x, y).Value != 0) continue;
-      lits.clear();
-      for (int d = 1; d <= n; ++d)
-        if (var(x, y, d) != 0) lits.push_back(var(x, y, d));
-      exactlyOne(lits);
-    }
-  // Units as lists of cells: columns, rows, boxes.
-  std::vector<std::vector<std::pair<int, int>>> units;
-  for (int i = 1; i <= n; ++i) {
-    units.emplace_back();
-    for (int j = 1; j <= n; ++j) units.back().push_back({i, j});
-    units.emplace_back();
-    for (int j = 1; j <= n; ++j) units.back().push_back({j, i});
-  }
-  for (int bx = 1; bx <= n; bx += board.BoxWidth)
-    for (int by = 1; by <= n; by += board.BoxHeight) {
-      units.emplace_back();
-      for (int x = bx; x < bx + board.BoxWidth; ++x)
-        for (int y = by; y < by + board.BoxHeight; ++y) units.back().push_back({x, y});
-    }
-  for (const auto& unit : units)
-    for (int d = 1; d <= n; ++d) {
-      bool placed = false;
-      lits.clear();
-      for (const auto& [x, y] : unit) {
-        placed = placed || at(x, y).Value == d;
-        if (at(x, y).Value == 0 && var(x, y, d) != 0) lits.push_back(var(x, y, d));
-      }
-      if (!placed) exactlyOne(lits);
-    }
-  return e;
-}
-
-// 0, 1 or 2 completions, by solving, blocking the one found, and solving again.
-int CountWithCadical(const Encoding& e, const std::string& config,
-                     const std::vector<std::string>& options) {
-  CaDiCaL::Solver solver;
-  if (!config.empty()) solver.configure(config.c_str());
-  for (const auto& option : options) solver.set_long_option(option.c_str());
-  for (const auto& clause : e.clauses) {
-    for (int lit : clause) solver.add(lit);
-    solver.add(0);
-  }
-  if (solver.solve() != 10) return 0;
-  std::vector<int> block;
-  for (int v = 1; v <= e.vars; ++v)
-    if (solver.val(v) > 0) block.push_back(-v);
-  for (int lit : block) solver.add(lit);
-  solver.add(0);
-  return solver.solve() == 10 ? 2 : 1;
 }
 
 }  // namespace
@@ -181,7 +100,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (dimacs) {
-      const Encoding e = Encode(board);
+      const numquill::bench::Encoding e = numquill::bench::Encode(board);
       std::printf("p cnf %d %zu\n", e.vars, e.clauses.size());
       for (const auto& clause : e.clauses) {
         for (int lit : clause) std::printf("%d ", lit);
@@ -192,7 +111,8 @@ int main(int argc, char** argv) {
     const double start = CpuSeconds();
     int count;
     if (cadical) {
-      count = CountWithCadical(Encode(board), config, cadicalOptions);
+      count =
+          numquill::bench::CountWithCadical(numquill::bench::Encode(board), config, cadicalOptions);
     } else {
       numquill::EngineOptions options;
       options.learnFromStart = learnOnly;
