@@ -27,4 +27,16 @@ int SymbolIndex(std::string_view charSet, char c) {
   return 0;
 }
 
+std::array<std::uint8_t, 256> SymbolTable(std::string_view charSet) {
+  std::array<std::uint8_t, 256> table{};
+  // From the last symbol to the first, so the first of two that match wins, as in SymbolIndex.
+  for (std::size_t i = charSet.size(); i-- > 0;) {
+    const char u = Upper(charSet[i]);
+    const auto digit = static_cast<std::uint8_t>(i + 1);
+    table[static_cast<unsigned char>(u)] = digit;
+    if (u >= 'A' && u <= 'Z') table[static_cast<unsigned char>(u - 'A' + 'a')] = digit;
+  }
+  return table;
+}
+
 }  // namespace numquill

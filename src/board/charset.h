@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace numquill {
@@ -9,5 +11,8 @@ bool IsValidCharSet(std::string_view s);
 
 // Position (1..25) of symbol `c` in the set, case ignored; 0 when absent.
 int SymbolIndex(std::string_view charSet, char c);
+
+// SymbolIndex of every byte at once, for reading many symbols.
+std::array<std::uint8_t, 256> SymbolTable(std::string_view charSet);
 
 }  // namespace numquill

@@ -38,14 +38,7 @@ int CountTextCells(std::string_view text, const TextPuzzleOptions& options) {
 
 std::string ReadTextPuzzle(std::string_view text, const TextPuzzleOptions& options,
                            TextPuzzleCells& puzzle) {
-  // Each symbol's digit, upper and lower case alike (0: no symbol).
-  std::array<std::uint8_t, 256> digitOf{};
-  for (std::size_t i = 0; i < options.symbols.size() && i < MaxGridSize; ++i) {
-    const auto c = static_cast<unsigned char>(options.symbols[i]);
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    for (const unsigned char k : {c, letter ? static_cast<unsigned char>(c ^ 0x20) : c})
-      if (digitOf[k] == 0) digitOf[k] = static_cast<std::uint8_t>(i + 1);
-  }
+  const std::array<std::uint8_t, 256> digitOf = SymbolTable(options.symbols);
   // Read into the cells as they come (kNoSymbol where a cell holds none); a count past the
   // biggest board is wrong anyway.
   constexpr std::uint8_t kNoSymbol = 0xFF;

@@ -103,13 +103,6 @@ void CadicalSearch::Limit(const std::uint8_t* value, const std::uint32_t* cand) 
   }
 }
 
-void CadicalSearch::Exclude(const std::vector<std::uint8_t>& completion) {
-  std::vector<int> lits;
-  for (int i = 0; i < shape_.cells; ++i)
-    if (cand_[i] != 0 && (cand_[i] >> completion[i] & 1)) lits.push_back(-Var(i, completion[i]));
-  Clause(lits);
-}
-
 void CadicalSearch::Refute(const std::vector<int>& digits) {
   std::vector<int> lits;
   for (int cd : digits) {

@@ -32,7 +32,6 @@ class CadicalSearch : public LearningSearch {
   void Narrow(const std::uint8_t* value, const std::uint32_t* cand) override;
   // The limit's literals become assumptions of every run.
   void Limit(const std::uint8_t* value, const std::uint32_t* cand) override;
-  void Exclude(const std::vector<std::uint8_t>& completion) override;
   void Refute(const std::vector<int>& digits) override;
   // Sets CaDiCaL's phases.
   void Hint(const std::vector<std::uint8_t>& completion) override;
@@ -49,8 +48,7 @@ class CadicalSearch : public LearningSearch {
   const Shape& shape_;
   std::unique_ptr<CaDiCaL::Solver> solver_;
   std::unique_ptr<Stop> terminator_;
-  // The question's board: what is settled and what is open.
-  std::vector<std::uint8_t> value_;
+  // The question's candidates (none where value_ has a digit).
   std::vector<std::uint32_t> cand_;
   std::vector<int> assumptions_;
   bool unsat_ = false;

@@ -58,6 +58,9 @@ int SearchEngine::Count(int limit, SearchControl* control) {
     Run run;  // random order
     if (asking) {
       news_ = false;
+      // Ours, stopped first when CaDiCaL takes over, so that nothing it finds is left behind.
+      const bool handOver = general && asking != generalSide_.get() && budget >= generalAt;
+      if (handOver) asking->End();
       std::vector<std::vector<std::uint8_t>> found;
       const bool exhausted = asking->Take(found);
       for (const auto& completion : found) learn(completion);
@@ -65,12 +68,7 @@ int SearchEngine::Count(int limit, SearchControl* control) {
         result = std::min(size(), limit);
         break;
       }
-      if (general && asking != generalSide_.get() && budget >= generalAt) {
-        asking->End();
-        asking->Take(found);
-        for (const auto& completion : found) learn(completion);
-        setOut(generalSide_, true);
-      }
+      if (handOver) setOut(generalSide_, true);
       run.goOn = true;
       run.refuteTo = asking;
     }

@@ -299,7 +299,7 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
           }
       int n = 0;
       for (int d = 0; d < 9; ++d) n += (s.digit[At(d, band)] & bit) != 0;
-      if (n == 2) best = 0;
+      if (n == 2) best = 0;  // a pair: once its first digit fails, the other one is placed
     } else {
       const bool scored = limit > 1;
       std::uint64_t inBand[3] = {}, columns = 0;

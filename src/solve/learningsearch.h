@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "solve/searchcontrol.h"
+#include "solve/shape.h"
 
 namespace numquill {
 
@@ -26,8 +27,19 @@ class LearningSearch {
   // the question alone and stays true when the limit is changed. Run then answers 0 when no
   // completion is within the limit.
   virtual void Limit(const std::uint8_t* value, const std::uint32_t* cand) = 0;
-  // Rules out a completion (a whole board in cell order) from now on.
-  virtual void Exclude(const std::vector<std::uint8_t>& completion) = 0;
+  // Rules out a completion (a whole board in cell order) from now on: the refutation of its
+  // digits in the question's open cells. One that differs from a digit of the question's board
+  // is no completion of it.
+  void Exclude(const std::vector<std::uint8_t>& completion) {
+    std::vector<int> digits;
+    for (std::size_t i = 0; i < value_.size(); ++i) {
+      if (value_[i] == 0)
+        digits.push_back(CellDigit(static_cast<int>(i), completion[i]));
+      else if (value_[i] != completion[i])
+        return;
+    }
+    Refute(digits);
+  }
   // Rules out every completion with all these digits (each CellDigit(cell, digit)): where another
   // search found none, or none but those excluded.
   virtual void Refute(const std::vector<int>& digits) = 0;
@@ -46,6 +58,7 @@ class LearningSearch {
 
  protected:
   const std::atomic<bool>* stop_ = nullptr;
+  std::vector<std::uint8_t> value_;  // the board of the question
 };
 
 }  // namespace numquill

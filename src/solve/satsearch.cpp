@@ -447,19 +447,6 @@ void SatSearch::Narrow(const std::uint8_t* value, const std::uint32_t* cand) {
   });
 }
 
-void SatSearch::Exclude(const std::vector<std::uint8_t>& completion) {
-  // The completion's digits in the question's open cells; one that differs from a digit of the
-  // question's board is no completion of it.
-  std::vector<int> digits;
-  for (int i = 0; i < shape_.cells; ++i) {
-    if (value_[i] == 0)
-      digits.push_back(CellDigit(i, completion[i]));
-    else if (value_[i] != completion[i])
-      return;
-  }
-  Refute(digits);
-}
-
 void SatSearch::Refute(const std::vector<int>& digits) {
   if (unsat_) return;
   Backtrack(0);

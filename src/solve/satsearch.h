@@ -35,7 +35,6 @@ class SatSearch : public LearningSearch {
   void Narrow(const std::uint8_t* value, const std::uint32_t* cand) override;
   // The limit's digits and missing candidates are decided first, before any other branch.
   void Limit(const std::uint8_t* value, const std::uint32_t* cand) override;
-  void Exclude(const std::vector<std::uint8_t>& completion) override;
   void Refute(const std::vector<int>& digits) override;
   void Hint(const std::vector<std::uint8_t>& completion) override;
   // Checks for a stop at every conflict.
@@ -97,8 +96,7 @@ class SatSearch : public LearningSearch {
   static constexpr int kRecent = 50;
   int recent_[kRecent] = {}, recentCount_ = 0, recentSum_ = 0;
   long long levelsSum_ = 0;
-  int nextOpen_ = 0;                 // in order: no variable before it is open
-  std::vector<std::uint8_t> value_;  // the board of the question
+  int nextOpen_ = 0;  // in order: no variable before it is open
   bool unsat_ = false;
   std::vector<int> limit_;  // Limit's literals, each a decision level of its own
   long long conflicts_ = 0, restarts_ = 0, nextRestart_ = 0, reductions_ = 0, nextReduce_ = 0;

@@ -1,9 +1,9 @@
 #include "solve/sidesearch.h"
 
-#include "solve/cadicalsearch.h"
-
 #include <algorithm>
 #include <utility>
+
+#include "solve/cadicalsearch.h"
 
 namespace numquill {
 
