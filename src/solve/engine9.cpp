@@ -175,7 +175,8 @@ bool Engine9::Place(State& s, int d, int b, std::uint32_t bit) {
 }
 
 [[gnu::always_inline]] inline bool Engine9::CoversColumns(const State& s, int d) {
-  // Hidden singles in columns are left to the search: finding them costs more than it saves.
+  // Hidden singles in columns are left to ColumnSingles, after a branch's digit is placed:
+  // looking for them on every pass costs more than it saves.
   return (Fold(s.digit[At(d, 0)]) | Fold(s.digit[At(d, 1)]) | Fold(s.digit[At(d, 2)])) == kRow;
 }
 
@@ -233,6 +234,36 @@ bool Engine9::Propagate(State& s) {
       }
     }
     if (!changed) return true;
+  }
+}
+
+bool Engine9::ColumnSingles(State& s) {
+  // A column where the digit has one open cell left and is not yet placed: per band, the columns
+  // with a cell of the digit (any) and those with two or more, in a band or across bands (multi).
+  for (;;) {
+    bool placed = false;
+    for (int d = 0; d < 9; ++d) {
+      std::uint32_t any = 0, multi = 0, done = 0;
+      for (int b = 0; b < 3; ++b) {
+        const std::uint32_t m = s.digit[At(d, b)];
+        const std::uint32_t r0 = m & kRow, r1 = (m >> 9) & kRow, r2 = m >> 18;
+        const std::uint32_t a = r0 | r1 | r2;
+        multi |= (r0 & r1) | (r0 & r2) | (r1 & r2) | (any & a);
+        any |= a;
+        done |= Fold(m & ~s.open[b]);
+      }
+      for (std::uint32_t single = any & ~multi & ~done; single; single &= single - 1) {
+        const std::uint32_t column = Spread(single & -single);
+        for (int b = 0; b < 3; ++b)
+          if (const std::uint32_t bit = s.digit[At(d, b)] & column) {
+            if (!Place(s, d, b, bit)) return false;
+            placed = true;
+            break;
+          }
+      }
+    }
+    if (!placed) return true;
+    if (!Propagate(s)) return false;
   }
 }
 
@@ -360,7 +391,7 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
       return true;
     }
     State next = s;
-    if (Place(next, d, band, bit) && Propagate(next) &&
+    if (Place(next, d, band, bit) && Propagate(next) && ColumnSingles(next) &&
         Search<kInOrder>(next, limit, count, control))
       return true;
     // Not d: what is left is the board without d in that cell, and a cell of two candidates
@@ -368,6 +399,8 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
     s.digit[At(d, band)] &= ~bit;
     if (pair) Place(s, DigitAt(s, band, bit, d + 1), band, bit);
     if (!Propagate(s)) return false;
+    if constexpr (kInOrder)
+      if (!ColumnSingles(s)) return false;
   }
 }
 

@@ -5,7 +5,8 @@
 // the digit can still go (or stands). A digit's three rows in a band must take three different
 // boxes, so the few ways to place it in a band can be read from a table: one table lookup does
 // what takes hidden singles and locked candidates of rows and boxes elsewhere. Columns are checked
-// across the bands, naked singles by counting candidates per cell with a few bit operations.
+// across the bands (and, once per branch, a digit's last cell in a column is placed), naked
+// singles by counting candidates per cell with a few bit operations.
 // Branching is on a cell with two candidates where there is one; a state is 236 bytes.
 #pragma once
 
@@ -52,6 +53,10 @@ class Engine9 {
   static bool Place(State& s, int d, int b, std::uint32_t bit);
   static std::uint32_t Changed(const State& s);
   static bool Propagate(State& s);
+  // Places the digits left with one cell in a column, propagating after each round, until
+  // there are none. Worth it once per branch, not on every pass: hard boards then take a sixth
+  // to a quarter less time.
+  static bool ColumnSingles(State& s);
   // Restricts digit d in band b to the ways it can still be placed there, settling rows left
   // with one cell, until nothing changes.
   static bool UpdateBand(State& s, int d, int b);

@@ -311,7 +311,8 @@ class WindowTest : public QObject {
     const std::string before = SerializeBuffer(form->board(), {1, 1});
     const auto undo = form->history().UndoList;
     const QImage shownBefore = form->image();
-    form->searchThrottleMicros = 20000;
+    // Its first completion takes a few dozen trials: at 50 ms each, well past the box's delay.
+    form->searchThrottleMicros = 50000;
     dialogs->answers = {MsgResult::Yes};
     bool sawBox = false, boardShownChanging = false, inputHeld = false;
     QTimer::singleShot(TForm1::ProgressDelayMs + 300, this, [&] {
