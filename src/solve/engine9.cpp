@@ -237,22 +237,61 @@ bool Engine9::Propagate(State& s) {
   }
 }
 
+namespace {
+
+// Per digit, the columns where it has exactly one open cell and is not yet placed: per band the
+// columns with a cell of the digit (any) and those with two or more, in a band or across bands.
+// Four digits at a time where SSE2 is there, the ninth on its own.
+void LoneColumns(const std::uint32_t* digit, const std::uint32_t* open, std::uint32_t* lone) {
+  auto one = [&](int d) {
+    std::uint32_t any = 0, multi = 0, done = 0;
+    for (int b = 0; b < 3; ++b) {
+      const std::uint32_t m = digit[9 * b + d];
+      const std::uint32_t r0 = m & kRow, r1 = (m >> 9) & kRow, r2 = m >> 18;
+      const std::uint32_t a = r0 | r1 | r2;
+      multi |= (r0 & r1) | (r0 & r2) | (r1 & r2) | (any & a);
+      any |= a;
+      done |= Fold(m & ~open[b]);
+    }
+    lone[d] = any & ~multi & ~done;
+  };
+#if defined(__SSE2__)
+  const __m128i row = _mm_set1_epi32(kRow);
+  for (int d = 0; d < 8; d += 4) {
+    __m128i any = _mm_setzero_si128(), multi = any, done = any;
+    for (int b = 0; b < 3; ++b) {
+      const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digit + 9 * b + d));
+      const __m128i r0 = _mm_and_si128(m, row), r1 = _mm_and_si128(_mm_srli_epi32(m, 9), row),
+                    r2 = _mm_srli_epi32(m, 18);
+      const __m128i a = _mm_or_si128(_mm_or_si128(r0, r1), r2);
+      multi = _mm_or_si128(
+          multi, _mm_or_si128(_mm_or_si128(_mm_and_si128(r0, r1), _mm_and_si128(r0, r2)),
+                              _mm_or_si128(_mm_and_si128(r1, r2), _mm_and_si128(any, a))));
+      any = _mm_or_si128(any, a);
+      const __m128i settled = _mm_andnot_si128(_mm_set1_epi32(static_cast<int>(open[b])), m);
+      done = _mm_or_si128(
+          done, _mm_and_si128(_mm_or_si128(_mm_or_si128(settled, _mm_srli_epi32(settled, 9)),
+                                           _mm_srli_epi32(settled, 18)),
+                              row));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lone + d),
+                     _mm_andnot_si128(_mm_or_si128(multi, done), any));
+  }
+  one(8);
+#else
+  for (int d = 0; d < 9; ++d) one(d);
+#endif
+}
+
+}  // namespace
+
 bool Engine9::ColumnSingles(State& s) {
-  // A column where the digit has one open cell left and is not yet placed: per band, the columns
-  // with a cell of the digit (any) and those with two or more, in a band or across bands (multi).
   for (;;) {
+    std::uint32_t lone[9];
+    LoneColumns(s.digit, s.open, lone);
     bool placed = false;
-    for (int d = 0; d < 9; ++d) {
-      std::uint32_t any = 0, multi = 0, done = 0;
-      for (int b = 0; b < 3; ++b) {
-        const std::uint32_t m = s.digit[At(d, b)];
-        const std::uint32_t r0 = m & kRow, r1 = (m >> 9) & kRow, r2 = m >> 18;
-        const std::uint32_t a = r0 | r1 | r2;
-        multi |= (r0 & r1) | (r0 & r2) | (r1 & r2) | (any & a);
-        any |= a;
-        done |= Fold(m & ~s.open[b]);
-      }
-      for (std::uint32_t single = any & ~multi & ~done; single; single &= single - 1) {
+    for (int d = 0; d < 9; ++d)
+      for (std::uint32_t single = lone[d]; single; single &= single - 1) {
         const std::uint32_t column = Spread(single & -single);
         for (int b = 0; b < 3; ++b)
           if (const std::uint32_t bit = s.digit[At(d, b)] & column) {
@@ -261,7 +300,6 @@ bool Engine9::ColumnSingles(State& s) {
             break;
           }
       }
-    }
     if (!placed) return true;
     if (!Propagate(s)) return false;
   }
