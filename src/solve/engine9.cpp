@@ -305,6 +305,31 @@ bool Engine9::ColumnSingles(State& s) {
   }
 }
 
+Engine9::Look Engine9::LookAhead(State& s) {
+  for (int b = 0; b < 3; ++b) {
+    std::uint32_t one = 0, two = 0, three = 0;
+    for (int d = 0; d < 9; ++d) {
+      const std::uint32_t m = s.digit[At(d, b)];
+      three |= two & m;
+      two |= one & m;
+      one |= m;
+    }
+    const std::uint32_t pairs = two & ~three & s.open[b];
+    if (!pairs) continue;
+    const std::uint32_t cell = pairs & -pairs;
+    const int first = DigitAt(s, b, cell), second = DigitAt(s, b, cell, first + 1);
+    for (const int d : {first, second}) {
+      State t = s;
+      if (Place(t, d, b, cell) && Propagate(t) && ColumnSingles(t)) continue;
+      const int other = d == first ? second : first;
+      return Place(s, other, b, cell) && Propagate(s) && ColumnSingles(s) ? Look::Placed
+                                                                          : Look::Fails;
+    }
+    return Look::Nothing;
+  }
+  return Look::Nothing;
+}
+
 bool Engine9::Load(const Board& board) {
   cancelled_ = false;
   State& s = root_;
@@ -369,6 +394,14 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
       int n = 0;
       for (int d = 0; d < 9; ++d) n += (s.digit[At(d, band)] & bit) != 0;
       if (n == 2) best = 0;  // a pair: once its first digit fails, the other one is placed
+      // A branch of three or more in cell order can be poor where the board has a cell of two
+      // elsewhere: once the search is past its first few branches, trying both digits of one
+      // such cell may rule one out, placing the other before branching at all.
+      if (n >= 3 && ++branches_ > kPlainBranches) {
+        const Look look = LookAhead(s);
+        if (look == Look::Fails) return false;
+        if (look == Look::Placed) continue;
+      }
     } else {
       const bool scored = limit > 1;
       std::uint64_t inBand[3] = {}, columns = 0;
@@ -457,6 +490,7 @@ int Engine9::Completions(int limit, bool inOrder, SearchControl* control) {
   if (!loaded_) return 0;
   int count = 0;
   cancelled_ = false;
+  branches_ = 0;
   State s = root_;
   if (inOrder)
     Search<true>(s, limit, count, control);

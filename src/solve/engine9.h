@@ -57,6 +57,10 @@ class Engine9 {
   // there are none. Worth it once per branch, not on every pass: hard boards then take a sixth
   // to a quarter less time.
   static bool ColumnSingles(State& s);
+  // Tries both digits of the first cell of two candidates (in band order): where one fails, the
+  // other is placed and propagated.
+  enum class Look { Nothing, Placed, Fails };
+  static Look LookAhead(State& s);
   // Restricts digit d in band b to the ways it can still be placed there, settling rows left
   // with one cell, until nothing changes.
   static bool UpdateBand(State& s, int d, int b);
@@ -74,6 +78,10 @@ class Engine9 {
   State root_{};
   bool loaded_ = false;
   bool cancelled_ = false;
+  // Branches of three or more in cell order so far, and how many of them go without LookAhead:
+  // on the many easy boards it would cost more than it saves.
+  int branches_ = 0;
+  static constexpr int kPlainBranches = 8;
   std::vector<std::uint8_t> found_ = std::vector<std::uint8_t>(81);
   std::vector<std::uint8_t> solution_ = std::vector<std::uint8_t>(81);
 };

@@ -328,6 +328,30 @@ TEST(Engine9, MatchesTheGeneralEngine) {
   EXPECT_GT(several, 1000);
 }
 
+// Hard puzzles with givens taken away have many completions and deep searches in cell order,
+// where the 9x9 engine looks ahead on cells of two before branching: the first completion must
+// still be the general engine's.
+TEST(Engine9, FirstCompletionOfHardBoardsWithGivensTakenAway) {
+  const auto lines = test::ReadLines("forum-hardest-1106.txt");
+  std::mt19937 rng(7);
+  SearchEngine general(GetShape(3, 3));
+  Engine9 nine;
+  for (std::size_t i = 0; i < lines.size(); i += 8) {
+    Board b = test::FromText(lines[i], 3, 3);
+    for (int taken = 1 + static_cast<int>(rng() % 3); taken > 0;) {
+      TCell& cell = b.Cells[1 + rng() % 9][1 + rng() % 9];
+      if (cell.Value == 0) continue;
+      cell.Value = 0;
+      --taken;
+    }
+    b.FindPossibilities();
+    const std::string label = "forum-hardest line " + std::to_string(i + 1) + " " + test::Rows(b);
+    ASSERT_TRUE(general.Load(b) && nine.Load(b)) << label;
+    ASSERT_EQ(nine.FindFirst(nullptr), general.FindFirst(nullptr)) << label;
+    ASSERT_EQ(nine.Solution(), general.Solution()) << label;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllBoxShapes, Differential, ::testing::ValuesIn(AllShapes()),
                          [](const ::testing::TestParamInfo<Shape>& info) {
                            return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
