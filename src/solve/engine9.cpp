@@ -470,6 +470,7 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
     s.digit[At(d, band)] &= ~bit;
     if (pair) Place(s, DigitAt(s, band, bit, d + 1), band, bit);
     if (!Propagate(s)) return false;
+    // In cell order, where a poor branch costs the most, after ruling a digit out as well.
     if constexpr (kInOrder)
       if (!ColumnSingles(s)) return false;
   }

@@ -7,7 +7,9 @@
 // what takes hidden singles and locked candidates of rows and boxes elsewhere. Columns are checked
 // across the bands (and, once per branch, a digit's last cell in a column is placed), naked
 // singles by counting candidates per cell with a few bit operations.
-// Branching is on a cell with two candidates where there is one; a state is 236 bytes.
+// Counting branches on a cell with two candidates where there is one; find mode on the first
+// open cell in column order, trying a cell of two elsewhere first when that one has more (see
+// LookAhead). A state is 236 bytes.
 #pragma once
 
 #include <cstdint>
