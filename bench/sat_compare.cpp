@@ -134,8 +134,9 @@ int main(int argc, char** argv) {
               : find              ? engine.FindFirst(&control)
                                   : engine.Count(2, &control);
       if (canceller.joinable()) {
-        const auto late = std::chrono::steady_clock::now() - asked;
+        const auto ended = std::chrono::steady_clock::now();
         canceller.join();
+        const auto late = ended - asked;
         std::fprintf(stderr, "stopped %.1f ms after the cancel\n",
                      std::chrono::duration<double, std::milli>(late).count());
       }

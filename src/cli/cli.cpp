@@ -352,11 +352,12 @@ class Run {
   template <class Each>
   int ForEachPuzzle(LineReader& lines, bool checkOnly, Each each) {
     std::string line;
+    TextPuzzleCells checked;  // a line read only to check it
     for (LineReader::Status s; (s = lines.Next(line)) != LineReader::End;) {
       if (s == LineReader::TooLong) return LineTooLong(lines.Number());
       const std::string_view text = PuzzleLine(line);
       if (text.empty()) continue;
-      if (const std::string fault = checkOnly ? ReadTextPuzzle(text, a_.text, checked_)
+      if (const std::string fault = checkOnly ? ReadTextPuzzle(text, a_.text, checked)
                                               : ParseTextPuzzle(text, a_.text, board_);
           !fault.empty())
         return Bad(Where(lines.Number()) + fault);
@@ -511,7 +512,6 @@ class Run {
   CliHost host_;
   const std::string file_;  // as quoted in messages
   Board board_;
-  TextPuzzleCells checked_;  // a line read only to check it
   bool timedOut_ = false;
   std::string saveError_;
   std::string rated_;

@@ -16,6 +16,14 @@ namespace numquill {
 
 SearchEngine::~SearchEngine() = default;
 
+void SearchEngine::SetOptions(const EngineOptions& options) {
+  options_ = options;
+  // The walk's learning search is set up as the options say (which one, how often it prunes):
+  // the next walk sets up a new one.
+  sat_.reset();
+  satStarted_ = false;
+}
+
 SearchEngine::SearchEngine(const Shape& shape, EngineOptions options)
     : shape_(shape),
       options_(options),

@@ -81,7 +81,7 @@ class SearchEngine {
   // Digit of every cell, in cell order.
   const std::vector<std::uint8_t>& Solution() const { return solution_; }
   // Between searches only.
-  void SetOptions(const EngineOptions& options) { options_ = options; }
+  void SetOptions(const EngineOptions& options);
 
  private:
   // ---- the state and its rules (engine.cpp) ----

@@ -305,16 +305,20 @@ bool Engine9::ColumnSingles(State& s) {
   }
 }
 
+std::uint32_t Engine9::Pairs(const State& s, int b) {
+  std::uint32_t one = 0, two = 0, three = 0;
+  for (int d = 0; d < 9; ++d) {
+    const std::uint32_t m = s.digit[At(d, b)];
+    three |= two & m;
+    two |= one & m;
+    one |= m;
+  }
+  return two & ~three & s.open[b];
+}
+
 Engine9::Look Engine9::LookAhead(State& s) {
   for (int b = 0; b < 3; ++b) {
-    std::uint32_t one = 0, two = 0, three = 0;
-    for (int d = 0; d < 9; ++d) {
-      const std::uint32_t m = s.digit[At(d, b)];
-      three |= two & m;
-      two |= one & m;
-      one |= m;
-    }
-    const std::uint32_t pairs = two & ~three & s.open[b];
+    const std::uint32_t pairs = Pairs(s, b);
     if (!pairs) continue;
     const std::uint32_t cell = pairs & -pairs;
     const int first = DigitAt(s, b, cell), second = DigitAt(s, b, cell, first + 1);
@@ -406,14 +410,7 @@ bool Engine9::Search(State& s, int limit, int& count, SearchControl* control) {
       const bool scored = limit > 1;
       std::uint64_t inBand[3] = {}, columns = 0;
       for (int b = 0; b < 3 && (scored || !bit); ++b) {
-        std::uint32_t one = 0, two = 0, three = 0;
-        for (int d = 0; d < 9; ++d) {
-          const std::uint32_t m = s.digit[At(d, b)];
-          three |= two & m;
-          two |= one & m;
-          one |= m;
-        }
-        std::uint32_t pairs = two & ~three & s.open[b];
+        std::uint32_t pairs = Pairs(s, b);
         if (pairs && best < 0 && scored) {
           for (int k = 0; k < 3; ++k) {
             inBand[k] = kColumnFields[s.open[k] & kRow] + kColumnFields[(s.open[k] >> 9) & kRow] +

@@ -59,6 +59,8 @@ class Engine9 {
   // there are none. Worth it once per branch, not on every pass: hard boards then take a sixth
   // to a quarter less time.
   static bool ColumnSingles(State& s);
+  // The open cells of band b with exactly two candidates.
+  static std::uint32_t Pairs(const State& s, int b);
   // Tries both digits of the first cell of two candidates (in band order): where one fails, the
   // other is placed and propagated.
   enum class Look { Nothing, Placed, Fails };
