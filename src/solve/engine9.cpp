@@ -336,29 +336,35 @@ Engine9::Look Engine9::LookAhead(State& s) {
 
 bool Engine9::Load(const Board& board) {
   cancelled_ = false;
+  loaded_ = false;
   State& s = root_;
+  // One pass over the cells: per band the given cells, per digit and band its givens, and the
+  // marks taken from the open cells' masks. Placing every given at once is then what placing
+  // them one by one does, as no given can take another's cell.
+  std::uint32_t given[3] = {}, givenOf[27] = {};
+  for (int i = 0; i < 27; ++i) s.digit[i] = kBand;
+  for (int x = 1; x <= 9; ++x)
+    for (int y = 1; y <= 9; ++y) {
+      const TCell& cell = board.Cells[x][y];
+      const int b = (y - 1) / 3;
+      const std::uint32_t bit = 1u << (9 * ((y - 1) % 3) + (x - 1));
+      if (cell.Value != 0) {
+        given[b] |= bit;
+        givenOf[At(cell.Value - 1, b)] |= bit;
+        continue;
+      }
+      for (std::uint32_t marks = cell.Impossible.Bits() & FullMask(9); marks; marks &= marks - 1)
+        s.digit[At(std::countr_zero(marks) - 1, b)] &= ~bit;
+    }
   for (int i = 0; i < 27; ++i) {
-    s.digit[i] = kBand;
+    const std::uint32_t mine = givenOf[i];
+    // Twice in a row of the band; a digit twice in a box or a column fails in Propagate.
+    if (TwoInARow(mine)) return false;
+    s.digit[i] = (s.digit[i] & ~given[i / 9] & ~RowsOf(mine)) | mine;
     s.seen[i] = ~0u;  // no mask has this value: the first pass looks at everything
   }
   s.digit[27] = s.seen[27] = 0;
   for (int b = 0; b < 3; ++b) s.open[b] = kBand;
-  loaded_ = false;
-  // Marks first: placing a digit only takes candidates away, so the order does not matter.
-  for (int x = 1; x <= 9; ++x)
-    for (int y = 1; y <= 9; ++y) {
-      const TCell& cell = board.Cells[x][y];
-      if (cell.Value != 0) continue;
-      const std::uint32_t bit = 1u << (9 * ((y - 1) % 3) + (x - 1));
-      for (std::uint32_t marks = cell.Impossible.Bits() & FullMask(9); marks; marks &= marks - 1)
-        s.digit[At(std::countr_zero(marks) - 1, (y - 1) / 3)] &= ~bit;
-    }
-  for (int x = 1; x <= 9; ++x)
-    for (int y = 1; y <= 9; ++y) {
-      const int v = board.Cells[x][y].Value;
-      if (v != 0 && !Place(s, v - 1, (y - 1) / 3, 1u << (9 * ((y - 1) % 3) + (x - 1))))
-        return false;
-    }
   return loaded_ = Propagate(s);
 }
 

@@ -23,7 +23,7 @@ namespace numquill {
 class Engine9 {
  public:
   // Takes the values and impossible marks of a 9x9 board with 3x3 boxes. Returns false when
-  // there is plainly no completion (a repeated digit is the caller's to rule out first).
+  // there is plainly no completion, always so when a digit stands twice in a row, column or box.
   bool Load(const Board& board);
   // Completions, capped at `limit`; SearchCancelled when cancelled. Keeps the first one found.
   int Count(int limit, SearchControl* control);

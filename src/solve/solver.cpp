@@ -129,10 +129,12 @@ int SolveNine(Board& board, bool CheckUniqueness, SearchControl* control) {
 }  // namespace
 
 int SolveBruteForce(Board& board, bool CheckUniqueness, SearchControl* control) {
-  // A repeated digit would let a search "complete" a board that has no solution.
-  if (board.IsFull() || board.HasRepeatedDigit()) return 0;
+  if (board.IsFull()) return 0;
+  // The 9x9 engine turns a repeated digit down as it loads the board.
   if (board.BoxWidth == 3 && board.BoxHeight == 3)
     return SolveNine(board, CheckUniqueness, control);
+  // A repeated digit would let a search "complete" a board that has no solution.
+  if (board.HasRepeatedDigit()) return 0;
   // One engine per box shape and thread, kept: its memory is then set up once, not per search.
   static thread_local std::unique_ptr<SearchEngine> engines[16];
   auto& engine = engines[(board.BoxWidth - 2) * 4 + (board.BoxHeight - 2)];

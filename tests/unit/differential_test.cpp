@@ -328,6 +328,31 @@ TEST(Engine9, MatchesTheGeneralEngine) {
   EXPECT_GT(several, 1000);
 }
 
+// The 9x9 engine is trusted to turn down a repeated digit itself: every pair of cells that share
+// a row, column or box, given the same digit, on an empty board and among other givens.
+TEST(Engine9, RepeatedDigitsNeverLoad) {
+  std::mt19937 rng(5);
+  Engine9 nine;
+  for (int first = 0; first < 81; ++first)
+    for (int second = first + 1; second < 81; ++second) {
+      const int x1 = first / 9 + 1, y1 = first % 9 + 1, x2 = second / 9 + 1, y2 = second % 9 + 1;
+      if (x1 != x2 && y1 != y2 && ((x1 - 1) / 3 != (x2 - 1) / 3 || (y1 - 1) / 3 != (y2 - 1) / 3))
+        continue;
+      for (const bool among : {false, true}) {
+        Board b = Empty(3, 3);
+        if (among) {
+          FillSolved(b, rng);
+          Blank(b, 0.6, rng);
+        }
+        const int d = among && b.Cells[x1][y1].Value ? b.Cells[x1][y1].Value : 1 + rng() % 9;
+        b.Cells[x1][y1].Value = b.Cells[x2][y2].Value = static_cast<std::uint8_t>(d);
+        b.FindPossibilities();
+        ASSERT_TRUE(b.HasRepeatedDigit());
+        EXPECT_FALSE(nine.Load(b)) << test::Rows(b);
+      }
+    }
+}
+
 // Hard puzzles with givens taken away have many completions and deep searches in cell order,
 // where the 9x9 engine looks ahead on cells of two before branching: the first completion must
 // still be the general engine's.
