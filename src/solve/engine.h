@@ -183,8 +183,8 @@ class SearchEngine {
 
   // ---- the learning search's questions (walk.cpp, count.cpp) ----
 
-  // Yes carries a completion (found_ or, for First, the first completion in solution_).
-  enum class Answer { No, Yes, First, OverBudget, Stopped };
+  // Yes and Window carry a completion (found_ or, for First, the first completion in solution_).
+  enum class Answer { No, Yes, Window, First, OverBudget, Stopped };
   // Sets the learning search the question whether `s`, a narrowing of the walk's board current_,
   // has a completion. The search's own question stays the walk's board, narrowed as the walk
   // fixes cells, and `s` is only a limit on it: what it learns for one cell serves the next.
@@ -207,8 +207,10 @@ class SearchEngine {
   // The walk itself: 1 with the first completion in solution_, or SearchCancelled; the road, if
   // it set out, is still running.
   int Walk(SearchControl* control);
-  // Whether trial_ has a completion with the smaller digit the walk asks about.
-  Answer FindSmaller(SearchControl* control);
+  // Whether trial_ has a completion with the smaller digit the walk asks about, or (`window`
+  // cells, 0 for none) which digits come first on the cells from `cell` on; `window` ends as the
+  // number of cells the answer settles.
+  Answer FindSmaller(int cell, int& window, SearchControl* control);
   void StartRoad(SearchControl* control);
   // The digits the other road holds for the first cells are those of the first completion as
   // far as some completion keeps them all, from the first cell on (see SatSearch): the walk

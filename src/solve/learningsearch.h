@@ -50,6 +50,11 @@ class LearningSearch {
   // a completion in `solution`, 0 when there is none, OverBudget, or SearchCancelled.
   virtual int Run(long long conflicts, SearchControl* control,
                   std::vector<std::uint8_t>& solution) = 0;
+  // Until the next Limit, runs branch on `cells` cells from `cell` on first (once the limit is
+  // in), in cell order, smallest digit first; on the others as before. A completion found then
+  // has, in those cells, the digits that come first in cell order among all completions within
+  // the limit. False when the search cannot branch so.
+  virtual bool DecideFirst(int /*cell*/, int /*cells*/) { return false; }
   // Run returns SearchCancelled once `stop` is set.
   void StopOn(const std::atomic<bool>* stop) { stop_ = stop; }
   // Whether what was learnt has grown past what a question may keep: runs then stop over budget

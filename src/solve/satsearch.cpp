@@ -412,6 +412,7 @@ void SatSearch::Start(const std::uint8_t* value, const std::uint32_t* cand) {
   nextReduce_ = pruneOften_ ? 8 : 2000;
   nextOpen_ = 0;
   limit_.clear();
+  first_ = -1;
 }
 
 template <class Each>
@@ -430,6 +431,7 @@ void SatSearch::ForSettled(const std::uint8_t* value, const std::uint32_t* cand,
 void SatSearch::Limit(const std::uint8_t* value, const std::uint32_t* cand) {
   Backtrack(0);
   limit_.clear();
+  first_ = -1;
   ForSettled(value, cand, [&](int lit) { limit_.push_back(lit); });
 }
 
@@ -532,6 +534,24 @@ int SatSearch::Run(long long conflicts, SearchControl* control,
       trailLim_.push_back(static_cast<int>(trail_.size()));
       if (Value(lit) < 0) Enqueue(lit, -1, -1);
       continue;
+    }
+    if (first_ >= 0) {
+      // The first of DecideFirst's cells without a digit, its smallest digit not yet ruled out.
+      // A digit is only ever ruled out by the rules and the cells before it, as in the cell-order
+      // search.
+      int open = -1;
+      for (int c = first_; c < firstEnd_ && open < 0; ++c)
+        for (int d = 1; d <= shape_.n; ++d) {
+          const int lit = 2 * CellDigit(c, d), now = Value(lit);
+          if (now == 0) continue;
+          if (now < 0) open = lit;
+          break;
+        }
+      if (open >= 0) {
+        trailLim_.push_back(static_cast<int>(trail_.size()));
+        Enqueue(open, -1, -1);
+        continue;
+      }
     }
     const int v = PickBranch();
     if (v < 0) break;

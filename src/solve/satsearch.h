@@ -12,6 +12,7 @@
 // quality.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -37,6 +38,11 @@ class SatSearch : public LearningSearch {
   void Limit(const std::uint8_t* value, const std::uint32_t* cand) override;
   void Refute(const std::vector<int>& digits) override;
   void Hint(const std::vector<std::uint8_t>& completion) override;
+  bool DecideFirst(int cell, int cells) override {
+    first_ = cell;
+    firstEnd_ = std::min(cell + cells, shape_.cells);
+    return true;
+  }
   // Checks for a stop at every conflict.
   int Run(long long conflicts, SearchControl* control,
           std::vector<std::uint8_t>& solution) override;
@@ -98,7 +104,8 @@ class SatSearch : public LearningSearch {
   long long levelsSum_ = 0;
   int nextOpen_ = 0;  // in order: no variable before it is open
   bool unsat_ = false;
-  std::vector<int> limit_;  // Limit's literals, each a decision level of its own
+  std::vector<int> limit_;          // Limit's literals, each a decision level of its own
+  int first_ = -1, firstEnd_ = -1;  // DecideFirst's cells
   long long conflicts_ = 0, restarts_ = 0, nextRestart_ = 0, reductions_ = 0, nextReduce_ = 0;
   int vars_ = 0;  // variable CellDigit(cell, digit); those that are no candidate are false
   std::vector<std::int8_t> litValue_;  // per literal, as Value() gives it

@@ -1,5 +1,6 @@
 // Find mode: the first completion in cell order, by the walk and by the learning search in cell
 // order on the second thread.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -113,13 +114,17 @@ void SearchEngine::StartRoad(SearchControl* control) {
 }
 
 // Whether trial_ has a completion: First when the first one in cell order is found (in
-// solution_), Yes for some other one (in found_), No, or Stopped. Three searches take turns with
-// growing budgets. The one in cell order finds the first completion, which ends the whole walk;
-// the learning one settles in a thousand conflicts what can take backtracking millions of
-// trials, goes on where it stopped at its next turn, and keeps what it learnt for the next cells
-// (see AskSat); the most-constrained-first one is quicker on others.
-SearchEngine::Answer SearchEngine::FindSmaller(SearchControl* control) {
+// solution_), Yes for some other one (in found_), Window when the learning search found one
+// that is the first in cell order on the `window` cells from `cell` on (in found_), No, or
+// Stopped. Three searches take turns with growing budgets. The one in cell order finds the first
+// completion, which ends the whole walk; the learning one settles in a thousand conflicts what
+// can take backtracking millions of trials, goes on where it stopped at its next turn, and keeps
+// what it learnt for the next cells (see AskSat); the most-constrained-first one is quicker on
+// others. With a window it is left out: it would only find some completion, and trial_ has one.
+SearchEngine::Answer SearchEngine::FindSmaller(int cell, int& window, SearchControl* control) {
   bool asked = false;
+  const int widest = window;
+  int turn = 0;
   auto ask = [&](long long conflicts) {
     if (!asked) {
       AskSat(trial_);
@@ -127,7 +132,14 @@ SearchEngine::Answer SearchEngine::FindSmaller(SearchControl* control) {
       sat_->Hint(solution_);
     }
     asked = true;
-    return RunSat(trial_, conflicts, control);
+    // A window too wide for the budget is narrowed turn by turn: branching in cell order on
+    // many cells can take long to get past a poor digit early in the window.
+    if (widest > 0) {
+      window = std::max(1, widest >> turn++);
+      sat_->DecideFirst(cell, window);
+    }
+    const Answer found = RunSat(trial_, conflicts, control);
+    return found == Answer::Yes && widest > 0 ? Answer::Window : found;
   };
   auto answer = [](const Counted& c) {
     if (c.outcome == Outcome::Stopped) return Answer::Stopped;
@@ -145,7 +157,7 @@ SearchEngine::Answer SearchEngine::FindSmaller(SearchControl* control) {
     StartRoad(control);
     // A conflict costs about a quarter of a trial with probing.
     found = ask(4 * budget);
-    if (found != Answer::OverBudget) break;
+    if (found != Answer::OverBudget || widest > 0) continue;
     // A question that got this far is a hard one: the random search probes from its first trial
     // on, which finds a completion in hundreds of trials where plain trials need thousands. A
     // trial then costs about four plain ones, hence a quarter of the budget.
@@ -174,12 +186,14 @@ int SearchEngine::FindFirst(SearchControl* control) {
 
 int SearchEngine::Walk(SearchControl* control) {
   // Several completions: fix the cells in order, each to its smallest digit that still leaves a
-  // completion. The witness is a completion of the cells fixed so far, so its digit always does;
-  // the one question is whether a smaller digit does too, asked for all of them at once.
+  // completion. The witness is a completion of the cells fixed so far, so its digit always does.
+  // Our learning search asks for the first digits of the next column's worth of cells (a window)
+  // all at once; otherwise the question is whether a smaller digit does too.
   std::vector<std::uint8_t>& witness = solution_;
   Copy(current_, root_);
   leapLength_ = 0;
   satStarted_ = false;
+  const bool windows = !UseCadical(false);
   for (int cell = 0; cell < shape_.cells; ++cell) {
     while (current_.value[cell] == 0) {
       if (roadRunning_) {
@@ -189,13 +203,15 @@ int SearchEngine::Walk(SearchControl* control) {
       }
       const std::uint32_t smaller = current_.cand[cell] & (DigitBit(witness[cell]) - 1);
       Answer found = Answer::No;
+      int window = windows ? shape_.n : 0;
       if (smaller != 0) {
         Copy(trial_, current_);
         ResetQueues();
         bool holds = true;
-        for (std::uint32_t m = trial_.cand[cell] & ~smaller; m && holds; m &= m - 1)
-          holds = Remove(trial_, cell, std::countr_zero(m));
-        if (holds && Propagate(trial_)) found = FindSmaller(control);
+        if (!windows)
+          for (std::uint32_t m = trial_.cand[cell] & ~smaller; m && holds; m &= m - 1)
+            holds = Remove(trial_, cell, std::countr_zero(m));
+        if (holds && Propagate(trial_)) found = FindSmaller(cell, window, control);
         if (found == Answer::Stopped) return SearchCancelled;
         if (found == Answer::First) return 1;  // the first completion itself
       }
@@ -205,8 +221,14 @@ int SearchEngine::Walk(SearchControl* control) {
         witness = found_;
         continue;
       }
+      if (found == Answer::Window) witness = found_;
       ResetQueues();
       Assign(current_, cell, witness[cell]);
+      if (found == Answer::Window) {
+        for (int c = cell + 1; c < std::min(cell + window, shape_.cells); ++c)
+          if (current_.value[c] == 0 && (current_.cand[c] & DigitBit(witness[c])))
+            Assign(current_, c, witness[c]);
+      }
       Propagate(current_);
       if (roadRunning_) road_->Narrow(current_.value, current_.cand);
     }

@@ -275,6 +275,24 @@ TEST_P(Differential, LearningSearchAgreesOnWhetherACompletionExists) {
           << search.name << " limited " << label;
       if (expected == 1) check(solution);
     }
+    if (expected == 1) {
+      // Branching first on the first cells in cell order, smallest digit first, finds the first
+      // completion's digits there, however many completions the board has.
+      ASSERT_EQ(engine.FindFirst(nullptr), 1);
+      const std::vector<std::uint8_t>& first = engine.Solution();
+      for (SatSearch* search : {&sat, &limited}) {
+        const int cells = 1 + (7 * i) % shape.cells;
+        if (search == &sat)
+          sat.Start(value.data(), cand.data());
+        else
+          limited.Limit(value.data(), cand.data());
+        ASSERT_TRUE(search->DecideFirst(0, cells));
+        std::vector<std::uint8_t> solution;
+        ASSERT_EQ(search->Run(-1, nullptr, solution), 1) << label;
+        ASSERT_TRUE(std::equal(first.begin(), first.begin() + cells, solution.begin()))
+            << cells << " cells, " << label;
+      }
+    }
     (expected ? some : none)++;
   }
   EXPECT_GT(none, 5);
