@@ -281,7 +281,9 @@ TEST_P(Differential, LearningSearchAgreesOnWhetherACompletionExists) {
       ASSERT_EQ(engine.FindFirst(nullptr), 1);
       const std::vector<std::uint8_t>& first = engine.Solution();
       for (SatSearch* search : {&sat, &limited}) {
-        const int cells = 1 + (7 * i) % shape.cells;
+        // Up to two columns' worth, as the walk asks (more can take as long as a search in
+        // cell order of the whole board).
+        const int cells = 1 + (7 * i) % (2 * n);
         if (search == &sat)
           sat.Start(value.data(), cand.data());
         else
