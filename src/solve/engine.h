@@ -189,6 +189,8 @@ class SearchEngine {
   // has a completion. The search's own question stays the walk's board, narrowed as the walk
   // fixes cells, and `s` is only a limit on it: what it learns for one cell serves the next.
   void AskSat(const State& s);
+  // The walk's learning search, set up as the options say when first needed.
+  LearningSearch& WalkSearch();
   // Goes on with it for up to `conflicts` more conflicts (-1: no limit).
   Answer RunSat(const State& s, long long conflicts, SearchControl* control);
   // Sets a side search out from `s`, its completions checked against the board and its news

@@ -11,7 +11,7 @@
 
 namespace numquill {
 
-void SearchEngine::AskSat(const State& s) {
+LearningSearch& SearchEngine::WalkSearch() {
   if (!sat_) {
     // Ours: CaDiCaL's setting up costs more than most of the walk's questions.
     if (UseCadical(false)) {
@@ -23,6 +23,11 @@ void SearchEngine::AskSat(const State& s) {
     }
     sat_->StopOn(&news_);
   }
+  return *sat_;
+}
+
+void SearchEngine::AskSat(const State& s) {
+  WalkSearch();
   if (!satStarted_ || sat_->Crowded()) {
     sat_->Start(current_.value, current_.cand);
     satStarted_ = true;
@@ -193,7 +198,9 @@ int SearchEngine::Walk(SearchControl* control) {
   Copy(current_, root_);
   leapLength_ = 0;
   satStarted_ = false;
-  const bool windows = !UseCadical(false);
+  // Whether the learning search can branch on a window first (told so for no cells; the next
+  // question's limit clears it anyway).
+  const bool windows = WalkSearch().DecideFirst(0, 0);
   for (int cell = 0; cell < shape_.cells; ++cell) {
     while (current_.value[cell] == 0) {
       if (roadRunning_) {
