@@ -76,4 +76,19 @@ std::string ExportBoard(const Board& board, const std::string& path, bool candid
   return WriteWholeFile(path, std::string_view(bytes.constData(), bytes.size()));
 }
 
+void ExportPictureCommand(const Board& board, Dialogs& dialogs, std::string& fileName) {
+  if (!dialogs.ExportFileName(fileName)) return;
+  const bool candidates =
+      dialogs.MessageDlg("Show the candidates in the picture?", MsgType::Confirmation,
+                         MsgButtons::YesNo) == MsgResult::Yes;
+  const std::string fault = ExportBoard(board, fileName, candidates);
+  if (!fault.empty()) dialogs.MessageDlg(fault, MsgType::Error, MsgButtons::Ok);
+}
+
+void PrintCommand(const Board& board, Dialogs& dialogs) {
+  const bool candidates = dialogs.MessageDlg("Print the candidates too?", MsgType::Confirmation,
+                                             MsgButtons::YesNo) == MsgResult::Yes;
+  dialogs.PrintImage(PaperImage(board, candidates));
+}
+
 }  // namespace numquill

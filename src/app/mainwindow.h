@@ -4,20 +4,17 @@
 
 #include <QAction>
 #include <QImage>
-#include <QLabel>
 #include <QMainWindow>
-#include <QMenu>
-#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "app/dialogs.h"
+#include "app/filesession.h"
 #include "app/searchrunner.h"
 #include "app/settings.h"
+#include "app/steppanel.h"
 #include "board/board.h"
 #include "board/history.h"
 #include "display/boardpainter.h"
@@ -25,15 +22,13 @@
 #include "display/selcell.h"
 #include "input/keyboard.h"
 #include "input/pointer.h"
-#include "logic/generator.h"
 #include "logic/step.h"
-#include "solve/host.h"
 
 namespace numquill {
 
 class BoardView;
 
-class TForm1 : public QMainWindow, public SolveHost {
+class TForm1 : public QMainWindow, public FileSessionHost {
   Q_OBJECT
 
  public:
@@ -128,8 +123,12 @@ class TForm1 : public QMainWindow, public SolveHost {
 
  public:
   // The step shown, if any, and the panel's text.
-  const Step* ShownStep() const { return shownStep_ ? &*shownStep_ : nullptr; }
-  QString PanelText() const;
+  const Step* ShownStep() const { return panel_->Shown(); }
+  QString PanelText() const { return panel_->Text(); }
+
+  // FileSessionHost
+  void StartTakenOver() override;
+  void ShowNote(const std::string& text) override { panel_->ShowNote(text); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -141,12 +140,6 @@ class TForm1 : public QMainWindow, public SolveHost {
   DisplaySettings CurrentDisplaySettings() const;
   // Loads a history text with its cursor position, then candidates and a repaint.
   void ShowSnapshot(const std::string& text);
-  // Reads a puzzle file into the board with a fresh cursor and history; false after the error
-  // box, with nothing changed.
-  bool ReadPuzzle(const std::string& path);
-  // A puzzle taken over from outside (a file, the clipboard) starts like a new game: cell width
-  // and a fresh cursor, and a history holding only it.
-  void StartTakenOver();
   void KeyEvent(QKeyEvent* event, bool down);
   void CreateMenu();
   void PaintBuffer();
@@ -164,53 +157,15 @@ class TForm1 : public QMainWindow, public SolveHost {
   std::unique_ptr<TSelCell> selCell_;
   Highlights highlights_;
   TColor colorDialogColor_ = clRed;
-  std::string openFileName_, saveFileName_;
 
   std::unique_ptr<Dialogs> ownDialogs_;
   Dialogs* dialogs_;
   BoardView* view_;
   QImage buffer_;
   std::unique_ptr<Canvas> canvas_;
-
-  // Finds the next step (the solution count runs as a long search); false when cancelled.
-  bool FindStep(Step& step);
-  void ShowStep(std::optional<Step> step);
-  StepMarks MarksOf(const Step& step) const;
-  // Asks "Save changes to this puzzle?" when the board has changed since it was started,
-  // opened, saved or pasted and holds a digit or a mark: true to go on (saved, or not wanted),
-  // false when the user cancelled or the save did not happen.
-  bool MaySave();
-  // Saves under a name the user picks; false when cancelled or failed (after the error box).
-  bool SaveAs();
-  // The board as it was last started, opened, saved or pasted, without the cursor.
-  void MarkClean();
-  bool Changed() const;
-  std::string cleanState_;
+  std::unique_ptr<FileSession> session_;
+  std::unique_ptr<StepPanel> panel_;
   std::string exportFileName_;
-  // File › Open recent: the last files opened or saved, newest first, kept in the settings.
-  static constexpr int MaxRecentFiles = 8;
-  QStringList RecentFiles() const;
-  void SetRecentFiles(const QStringList& files);
-  void RememberFile(const std::string& path);
-  void UpdateRecentMenu();
-  void OpenRecent(const QString& file);
-  QMenu* recentMenu_ = nullptr;
-  // A file of text puzzles being walked through, and which one is on the board.
-  bool ShowCollectionPuzzle(int index);
-  void LeaveCollection();
-  void UpdateCollectionActions();
-  std::vector<std::string> collection_;
-  int collectionIndex_ = 0;
-  BoxShape collectionShape_;
-  QAction* Nextpuzzle1 = nullptr;
-  QAction* Previouspuzzle1 = nullptr;
-  // A line in the panel with no step behind it (the new puzzle's shape, level and seed).
-  void ShowNote(const std::string& text);
-  std::optional<Step> shownStep_;
-  bool noteShown_ = false;
-  GenerateOptions newPuzzle_;
-  bool applyingStep_ = false;
-  QLabel* panel_ = nullptr;
 
   QAction* Enablekeyboard1 = nullptr;
   // Until a keypad key tells otherwise.

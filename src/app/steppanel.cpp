@@ -1,0 +1,147 @@
+#include "app/steppanel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "logic/reasoning.h"
+#include "solve/solver.h"
+
+namespace numquill {
+
+StepPanel::StepPanel(Board& board, Dialogs& dialogs, SolveHost& host, QWidget* window,
+                     QLabel* label)
+    : board_(board), dialogs_(dialogs), host_(host), window_(window), label_(label) {
+  label_->setObjectName("StepPanel");
+  label_->setWordWrap(true);
+  label_->setContentsMargins(8, 4, 8, 4);
+  label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  label_->hide();
+}
+
+QString StepPanel::Text() const {
+  return label_->isVisible() ? label_->text() : QString();
+}
+
+std::optional<StepMarks> StepPanel::Marks() const {
+  if (!shownStep_ || noteShown_) return std::nullopt;
+  const int n = board_.GridSize;
+  StepMarks marks;
+  auto mark = [n](const Candidate& c) {
+    return StepMarks::Mark{CellColumn(c.cell, n), CellRow(c.cell, n), c.digit};
+  };
+  for (const int cell : shownStep_->cells)
+    marks.cells.emplace_back(CellColumn(cell, n), CellRow(cell, n));
+  for (const Candidate& c : shownStep_->pattern) marks.pattern.push_back(mark(c));
+  for (const Candidate& c : shownStep_->removals) marks.removals.push_back(mark(c));
+  for (const Candidate& c : shownStep_->placements) marks.placements.push_back(mark(c));
+  return marks;
+}
+
+void StepPanel::ShowNote(const std::string& text) {
+  Step note;
+  note.technique = Technique::Solved;
+  note.text = text;
+  ShowStep(note);
+  noteShown_ = true;
+}
+
+void StepPanel::ShowStep(std::optional<Step> step) {
+  // The window grows and shrinks by the panel, so the board keeps its size and place.
+  const int before = label_->isVisible() ? label_->height() : 0;
+  shownStep_ = std::move(step);
+  noteShown_ = false;
+  int after = 0;
+  if (shownStep_) {
+    label_->setText(QString::fromStdString(shownStep_->text));
+    // As many lines as the sentence takes at the window's width, two at least.
+    const int lines = 2 * label_->fontMetrics().lineSpacing() + 8;
+    after = std::max(lines, label_->heightForWidth(window_->width()));
+    label_->setFixedHeight(after);
+    label_->show();
+  } else {
+    label_->hide();
+  }
+  if (after != before) window_->resize(window_->width(), window_->height() + after - before);
+}
+
+bool StepPanel::FindStep(Step& step) {
+  // Unique rectangles need to know the solution is unique: a count, run as a long search.
+  const Grid grid(board_);
+  int solutions = 2;
+  if (!FindFault(grid, step) && grid.EmptyCells() > 0) {
+    auto copy = std::make_unique<Board>(board_);
+    solutions = host_.RunSearch("Checking for a unique solution",
+                                [&](SearchControl* c) { return SolveBruteForce(*copy, true, c); });
+    if (solutions == SearchCancelled) return false;
+  }
+  step = StepFor(grid, solutions);
+  return true;
+}
+
+void StepPanel::Explain() {
+  Step step;
+  if (!FindStep(step)) return;
+  ShowStep(step);
+  host_.Repaint();
+}
+
+void StepPanel::Apply() {
+  Step step;
+  if (shownStep_ && !noteShown_) {
+    step = *shownStep_;
+  } else if (!FindStep(step)) {
+    return;
+  }
+  Hide();
+  if (!step.Changes()) {
+    // Nothing to apply: say why in the panel.
+    ShowStep(step);
+    host_.Repaint();
+    return;
+  }
+  // As the user would: digits through entry, removals as impossible marks; one undo record.
+  const int n = board_.GridSize;
+  const std::uint8_t digit = board_.CurrentDigit;
+  for (const Candidate& r : step.removals) {
+    TCell& cell = board_.Cells[CellColumn(r.cell, n)][CellRow(r.cell, n)];
+    if (!cell.Impossible[r.digit]) cell.Impossible.Set(r.digit, true);
+  }
+  for (const Candidate& p : step.placements) {
+    board_.FindPossibilities();
+    board_.CurrentDigit = static_cast<std::uint8_t>(p.digit);
+    board_.EnterDigit(CellColumn(p.cell, n), CellRow(p.cell, n));
+  }
+  board_.CurrentDigit = digit;
+  board_.FindPossibilities();
+  host_.AddToUndo();
+  host_.Repaint();
+  Check(board_, true, host_);
+}
+
+void StepPanel::Rate() {
+  Rating rating;
+  auto copy = std::make_unique<Board>(board_);
+  host_.RunSearch("Rating the puzzle", [&](SearchControl* c) {
+    rating = RatePuzzle(*copy, c);
+    return rating.cancelled ? SearchCancelled : 0;
+  });
+  if (rating.cancelled) return;
+  if (rating.fault) {
+    dialogs_.MessageDlg(rating.faultText, MsgType::Warning, MsgButtons::Ok);
+    return;
+  }
+  char score[16];
+  std::snprintf(score, sizeof score, "%.1f", rating.score);
+  std::string text = "Level: " + std::string(LevelName(rating.level)) + "\nScore: " + score +
+                     "\nHardest technique: " + TechniqueName(rating.hardest) + "\n";
+  if (!rating.solved) text += "Logic alone does not finish it: it needs trial.\n";
+  text += "\nTechniques used:";
+  for (int t = 0; t < static_cast<int>(rating.used.size()); ++t)
+    if (rating.used[t] > 0)
+      text += "\n  " + std::string(TechniqueName(static_cast<Technique>(t))) + ": " +
+              std::to_string(rating.used[t]);
+  dialogs_.MessageDlg(text, MsgType::Information, MsgButtons::Ok);
+}
+
+}  // namespace numquill

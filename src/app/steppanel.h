@@ -1,0 +1,54 @@
+// The panel below the board that explains the next logical step, applies it as the user would,
+// and rates the puzzle; also the place for a line with no step behind it (a new puzzle's name).
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "app/dialogs.h"
+#include "board/board.h"
+#include "display/boardpainter.h"
+#include "logic/step.h"
+#include "solve/host.h"
+
+namespace numquill {
+
+class StepPanel {
+ public:
+  // `label` is the panel's widget, laid out below the board in `window`.
+  StepPanel(Board& board, Dialogs& dialogs, SolveHost& host, QWidget* window, QLabel* label);
+
+  // Solve › Explain next step, Apply step, Rate puzzle.
+  void Explain();
+  void Apply();
+  void Rate();
+
+  // Shows the step (or hides the panel without one).
+  void ShowStep(std::optional<Step> step);
+  void ShowNote(const std::string& text);
+  void Hide() { ShowStep(std::nullopt); }
+
+  // What the panel shows, a step or a note, if anything, and its text.
+  const Step* Shown() const { return shownStep_ ? &*shownStep_ : nullptr; }
+  bool NoteShown() const { return noteShown_; }
+  QString Text() const;
+  // The step's marks on the board, while a step (not a note) is shown.
+  std::optional<StepMarks> Marks() const;
+
+ private:
+  // Finds the next step (the solution count runs as a long search); false when cancelled.
+  bool FindStep(Step& step);
+
+  Board& board_;
+  Dialogs& dialogs_;
+  SolveHost& host_;
+  QWidget* window_;
+  QLabel* label_;
+  std::optional<Step> shownStep_;
+  bool noteShown_ = false;
+};
+
+}  // namespace numquill
