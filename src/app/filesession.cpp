@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <algorithm>
 #include <memory>
 
 #include "app/settings.h"
@@ -12,6 +13,7 @@
 #include "board/printable.h"
 #include "board/sdkformat.h"
 #include "board/textpuzzle.h"
+#include "board/textreader.h"
 #include "fileio/puzzlefile.h"
 
 namespace numquill {
@@ -41,13 +43,13 @@ bool FileSession::OpenAtStart(const std::string& path) {
 
 bool FileSession::ReadPuzzle(const std::string& path) {
   auto loaded = std::make_unique<Board>();
-  std::vector<std::string> puzzles;
-  const std::string fault = ReadPuzzleFileOrText(path, *loaded, puzzles);
+  TextPuzzles text;
+  const std::string fault = ReadPuzzleFileOrText(path, *loaded, text);
   if (!fault.empty()) {
     dialogs_.MessageDlg(fault, MsgType::Error, MsgButtons::Ok);
     return false;
   }
-  if (puzzles.empty()) {
+  if (text.puzzles.empty()) {
     AdoptLoaded(board_, *loaded);
     LeaveCollection();
     host_.StartTakenOver();
@@ -56,9 +58,9 @@ bool FileSession::ReadPuzzle(const std::string& path) {
     const std::vector<std::string> before = std::move(collection_);
     const int index = collectionIndex_;
     const BoxShape shape = collectionShape_;
-    collection_ = std::move(puzzles);
+    collection_ = std::move(text.puzzles);
     collectionShape_ = {};
-    if (!ShowCollectionPuzzle(0)) {
+    if (!ShowCollectionPuzzle(0, text.skipped, text.firstSkipped)) {
       collection_ = before;
       collectionIndex_ = index;
       collectionShape_ = shape;
@@ -83,7 +85,8 @@ void FileSession::UpdateCollectionActions() {
   previous_->setEnabled(collectionIndex_ > 0 && !collection_.empty());
 }
 
-bool FileSession::ShowCollectionPuzzle(int index) {
+bool FileSession::ShowCollectionPuzzle(int index, std::uint64_t skipped,
+                                       const std::string& firstSkipped) {
   const std::string& text = collection_[index];
   TextPuzzleOptions options;
   options.symbols = board_.CharSet;
@@ -116,9 +119,15 @@ bool FileSession::ShowCollectionPuzzle(int index) {
   collectionIndex_ = index;
   host_.StartTakenOver();
   UpdateCollectionActions();
+  std::string note;
   if (collection_.size() > 1)
-    host_.ShowNote("puzzle " + std::to_string(index + 1) + " of " +
-                   std::to_string(collection_.size()));
+    note = "puzzle " + std::to_string(index + 1) + " of " + std::to_string(collection_.size());
+  if (skipped > 0)
+    note += (note.empty() ? "" : "; ") +
+            (skipped == 1 ? std::string("1 entry that is no puzzle was skipped")
+                          : std::to_string(skipped) + " entries that are no puzzles were skipped") +
+            " (" + firstSkipped + ")";
+  if (!note.empty()) host_.ShowNote(note);
   return true;
 }
 
@@ -193,17 +202,21 @@ void FileSession::Copy() const {
 }
 
 bool FileSession::Paste() {
-  const std::string text = QGuiApplication::clipboard()->text().toStdString();
   TextPuzzleOptions options;
   options.symbols = board_.CharSet;
-  options.allowDecorations = true;
-  const int cells = CountTextCells(text, options);
-  if (cells == 0) {
+  // The first puzzle of the text, in any form the reader takes; else the first fault.
+  const std::vector<TextEntry> entries =
+      ReadTextEntries(QGuiApplication::clipboard()->text().toStdString(), options);
+  if (entries.empty()) {
     dialogs_.MessageDlg("The clipboard holds no puzzle.", MsgType::Error, MsgButtons::Ok);
     return false;
   }
+  const auto found = std::find_if(entries.begin(), entries.end(),
+                                  [](const TextEntry& e) { return e.fault.empty(); });
+  const TextEntry& entry = found != entries.end() ? *found : entries.front();
+  const int cells = static_cast<int>(entry.text.size());
   // Sides such as 6 or 12 fit more than one box shape: the size dialog asks which.
-  if (BoxShapesFor(cells).size() > 1) {
+  if (entry.fault.empty() && BoxShapesFor(cells).size() > 1) {
     int w = 0, h = 0;
     if (!dialogs_.SelectPuzzleSize(w, h)) return false;
     if (w * h * w * h != cells) {
@@ -219,7 +232,9 @@ bool FileSession::Paste() {
   if (!MaySave()) return false;
   // A new game of that size with the digits as locked givens, and a fresh history; a text that is
   // no puzzle leaves the board as it was.
-  if (const std::string fault = ParseTextPuzzle(text, options, board_); !fault.empty()) {
+  const std::string fault =
+      entry.fault.empty() ? ParseTextPuzzle(entry.text, options, board_) : entry.fault;
+  if (!fault.empty()) {
     dialogs_.MessageDlg("This is not a puzzle: " + fault + ".", MsgType::Error, MsgButtons::Ok);
     return false;
   }

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QStringList>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,9 @@ class FileSession : public QObject {
   void RememberFile(const std::string& path);
   void UpdateRecentMenu();
   void OpenRecent(const QString& file);
-  bool ShowCollectionPuzzle(int index);
+  // Shows a puzzle of the collection; at its opening, with what was passed over in the file.
+  bool ShowCollectionPuzzle(int index, std::uint64_t skipped = 0,
+                            const std::string& firstSkipped = {});
   void UpdateCollectionActions();
 
   Board& board_;

@@ -27,7 +27,12 @@ bool RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, std::string& f
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
-  dialog.setNameFilter(kPuzzleFilter);
+  // Open also offers the text forms other programs write, and any file (told by content).
+  if (mode == QFileDialog::AcceptOpen)
+    dialog.setNameFilters({QStringLiteral("Puzzles (*.sdk *.txt *.ss *.sdm)"),
+                           QStringLiteral("All files (*)"), kPuzzleFilter});
+  else
+    dialog.setNameFilter(kPuzzleFilter);
   dialog.setDefaultSuffix(QStringLiteral("sdk"));
   if (!fileName.empty()) dialog.selectFile(Q(fileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "board/printable.h"
 #include "board/sdkformat.h"
 #include "board/textpuzzle.h"
+#include "board/textreader.h"
 
 namespace numquill {
 
@@ -180,9 +182,8 @@ std::string ReadPuzzleFile(const std::string& path, Board& loaded) {
   return fault.empty() ? fault : NamedFault(path, fault);
 }
 
-std::string ReadPuzzleFileOrText(const std::string& path, Board& loaded,
-                                 std::vector<std::string>& puzzles) {
-  puzzles.clear();
+std::string ReadPuzzleFileOrText(const std::string& path, Board& loaded, TextPuzzles& text) {
+  text = {};
   std::string bytes, error;
   if (!ReadAllBytes(path, bytes, error, MaxPuzzleTextBytes)) return error;
   const auto raw = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -191,15 +192,36 @@ std::string ReadPuzzleFileOrText(const std::string& path, Board& loaded,
     const std::string fault = ReadSdk(raw, loaded);
     return fault.empty() ? fault : NamedFault(path, fault);
   }
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    const std::string_view line = PuzzleLine(std::string_view(bytes.data() + start, end - start));
-    start = end + 1;
-    if (!line.empty()) puzzles.emplace_back(line);
+  // Entries that are no puzzle are counted, not kept, so junk costs no memory.
+  TextPuzzleReader reader({});
+  TextEntry entry;
+  auto take = [&] {
+    while (reader.Next(entry)) {
+      if (entry.fault.empty()) {
+        text.puzzles.push_back(std::move(entry.text));
+      } else if (text.skipped++ == 0) {
+        text.firstSkipped = "line " + std::to_string(entry.line) + ": " + entry.fault;
+      }
+    }
+  };
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    reader.Feed(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    take();
   }
-  if (puzzles.empty()) return NamedFault(path, "Neither a puzzle file nor text puzzles");
+  reader.End();
+  take();
+  bytes = std::string();
+  if (text.puzzles.empty()) {
+    const std::string why = text.firstSkipped;
+    text = {};
+    return NamedFault(
+        path, why.empty() ? "Neither a puzzle file nor text puzzles"
+                          : "Neither a puzzle file nor text puzzles (" + Printable(why) + ")");
+  }
+  text.puzzles.shrink_to_fit();
   return {};
 }
 

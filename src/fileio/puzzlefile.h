@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,12 +30,19 @@ std::string OpenPuzzleFile(const std::string& path, Board& board);
 // keep are far smaller).
 inline constexpr std::size_t MaxPuzzleTextBytes = 16 * 1024 * 1024;
 
+// The puzzles of a text file, and what was passed over: entries that are no puzzle, counted,
+// with the first one's place and fault.
+struct TextPuzzles {
+  std::vector<std::string> puzzles;  // each as one line of cells
+  std::uint64_t skipped = 0;
+  std::string firstSkipped;  // "line 4: a 9x9 grid needs 9 rows of 9 cells; line 7 has 8"
+};
+
 // Opens what "Open..." accepts, told apart by content: a .sdk file into `loaded` (as
-// ReadPuzzleFile), or text puzzles, one a line as numquill-cli reads them, into `puzzles`
-// (blank lines and lines starting with '#' left out; `loaded` untouched). Returns an empty
-// string, or a message naming the file and the fault.
-std::string ReadPuzzleFileOrText(const std::string& path, Board& loaded,
-                                 std::vector<std::string>& puzzles);
+// ReadPuzzleFile), or text puzzles in any form the text reader takes into `text` (`loaded`
+// untouched). Returns an empty string, or a message naming the file and the fault; a text that
+// holds no puzzle at all is a fault, named once.
+std::string ReadPuzzleFileOrText(const std::string& path, Board& loaded, TextPuzzles& text);
 
 // Writes the board as a version 2 file. See WriteWholeFile.
 std::string SavePuzzleFile(const std::string& path, const Board& board);

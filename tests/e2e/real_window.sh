@@ -156,4 +156,36 @@ xdotool windowfocus --sync "$confirm"
 xdotool key alt+n
 for _ in $(seq 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
 ! kill -0 "$pid" 2> /dev/null || fail "No on the save question did not let the program close"
+# A 9-line grid from another program, opened through the Open dialog: into its folder, then
+# the file by name, as the puzzle filter lists it.
+grid="53..7....|6..195...|.98....6.|8...6...3|4..8.3..1|7...2...6|.6....28.|...419..5|....8..79"
+mkdir -p "$work/grids"
+{ echo "# from another program"; tr '|' '\n' <<< "$grid"; } > "$work/grids/grid.txt"
+"$app" > "$work/app3.log" 2>&1 &
+pid=$!
+win=$(window '^Numquill - Entering 0$')
+xdotool windowfocus --sync "$win"
+xdotool key ctrl+o
+dialog=$(window '^Open')
+xdotool windowfocus --sync "$dialog"
+xdotool key ctrl+a
+xdotool type --delay 20 "$work/grids/"
+xdotool key Return
+sleep 0.5
+xdotool type --delay 20 "grid.txt"
+xdotool key Return
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Open' > /dev/null 2>&1 || break; sleep 0.1; done
+xdotool windowfocus --sync "$win"
+xdotool key ctrl+s
+dialog=$(window 'Save')
+xdotool windowfocus --sync "$dialog"
+xdotool key ctrl+a
+xdotool type --delay 20 "$work/grid"
+xdotool key Return
+for _ in $(seq 100); do [ -s "$work/grid.sdk" ] && break; sleep 0.1; done
+[ "$("$cli" convert "$work/grid.sdk")" = "${grid//|/}" ] || fail "the grid opened as $("$cli" convert "$work/grid.sdk" 2>&1)"
+xdotool windowfocus --sync "$win"
+xdotool key ctrl+q
+for _ in $(seq 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+! kill -0 "$pid" 2> /dev/null || fail "Ctrl+Q did not end the program"
 echo "real window: all checks passed"

@@ -603,40 +603,58 @@ class WindowTest : public QObject {
     Trigger("Previouspuzzle1");
     QCOMPARE(form->board().GridSize, 9);
     QCOMPARE(form->history().UndoList.size(), size_t{1});
-    // A line that is no puzzle is named with its place; the board stays.
-    {
+    // A file without a puzzle is named once, with its first fault; the board stays.
+    const std::pair<QByteArray, std::string> junk[] = {
+        {"1234\n", "(line 1: a 4x4 grid needs 4 rows of 4 cells; it has only 1)"},
+        {QByteArray("\x7f"
+                    "ELF\0\x01\n\x02\n",
+                    10),
+         "(line 1: a 6x6 grid needs 6 rows of 6 cells; line 2 has 1)"},
+        {QByteArray(200000, '\n').replace(7, 1, "x"), "(line 8: 1 cells are not a square board"},
+        {"# nothing but a comment\n", "Neither a puzzle file nor text puzzles"},
+    };
+    for (const auto& [bytes, fault] : junk) {
       QFile f(path);
       QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      f.write("1234\n");
+      f.write(bytes);
+      f.close();
+      dialogs->shown.clear();
+      dialogs->files = {path.toStdString()};
+      Trigger("Load1");
+      QCOMPARE(dialogs->shown.size(), size_t{1});
+      QVERIFY2(dialogs->shown[0].text.find("Neither a puzzle file nor text puzzles") !=
+                       std::string::npos &&
+                   dialogs->shown[0].text.find(fault) != std::string::npos,
+               dialogs->shown[0].text.c_str());
+      QCOMPARE(form->board().GridSize, 9);
     }
-    dialogs->files = {path.toStdString()};
-    Trigger("Load1");
-    QCOMPARE(dialogs->shown.size(), size_t{1});
-    QVERIFY2(dialogs->shown[0].text.starts_with("Puzzle 1 of 1: this is not a puzzle: 4 cells"),
-             dialogs->shown[0].text.c_str());
-    QCOMPARE(form->board().GridSize, 9);
 
-    // A shape asked for once serves the lines of its size only; a bad line can be walked past.
+    // Entries that are no puzzle are skipped, a header first among them, and counted; a shape
+    // asked for once serves the lines of its size only.
     {
       QFile f(path);
       QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      f.write(QByteArray(36, '.') + "\n" + QByteArray(81, '.') + "\nxyz\n" + QByteArray(36, '.') +
-              "\n");
+      f.write("Puzzles of mine\n" + QByteArray(36, '.') + "\n" + QByteArray(81, '.') + "\nxyz\n" +
+              QByteArray(36, '.') + "\n");
     }
     dialogs->shown.clear();
     dialogs->sizes = {std::pair{3, 2}};
     dialogs->files = {path.toStdString()};
     Trigger("Load1");
+    QCOMPARE(dialogs->shown.size(), size_t{1});
+    QCOMPARE(dialogs->shown[0].kind, std::string("size"));  // asked once for the file
+    QCOMPARE(form->PanelText(),
+             QString("puzzle 1 of 3; 2 entries that are no puzzles were skipped (line 1: 13 cells "
+                     "are not a square board of 4x4 to 25x25 cells)"));
     QCOMPARE(form->board().BoxWidth, 3);
     QCOMPARE(form->board().BoxHeight, 2);
     Trigger("Nextpuzzle1");
     QCOMPARE(form->board().GridSize, 9);
-    Trigger("Nextpuzzle1");  // "xyz": an error, the 9x9 board stays
-    QCOMPARE(dialogs->shown.back().kind, std::string("error"));
-    QCOMPARE(form->board().GridSize, 9);
-    Trigger("Nextpuzzle1");  // and on past it, with the shape chosen before
+    QCOMPARE(form->PanelText(), QString("puzzle 2 of 3"));
+    Trigger("Nextpuzzle1");  // past "xyz", with the shape chosen before
     QCOMPARE(form->board().BoxWidth, 3);
     QCOMPARE(form->board().BoxHeight, 2);
+    QCOMPARE(dialogs->shown.size(), size_t{1});
   }
 
   void exportAndPrintPaintTheBoardAlone() {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "board/textpuzzle.h"
+#include "board/textreader.h"
 #include "cli/cli.h"
 #include "test_util.h"
 
@@ -55,6 +56,81 @@ TEST(TextPuzzle, Faults) {
   EXPECT_EQ(ParseTextPuzzle("6" + std::string(35, '.'), o, b), "");
   EXPECT_EQ(b.BoxWidth, 3);
   EXPECT_EQ(b.BoxHeight, 2);
+}
+
+// Each entry the reader gives, as "line: cells" or "line! fault".
+std::string Entries(const std::string& text, int w = 0, int h = 0) {
+  TextPuzzleOptions o;
+  o.boxWidth = w;
+  o.boxHeight = h;
+  std::string out;
+  for (const TextEntry& e : ReadTextEntries(text, o))
+    out += std::to_string(e.line) + (e.fault.empty() ? ": " + e.text : "! " + e.fault) + "\n";
+  return out;
+}
+
+TEST(TextReader, TakesTheFormsOtherProgramsWrite) {
+  const std::string p =
+      "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79";
+  std::string rows[9], grid, decorated, ss;
+  for (int r = 0; r < 9; ++r) {
+    rows[r] = p.substr(r * 9, 9);
+    grid += rows[r] + "\n";
+    const std::string row =
+        rows[r].substr(0, 3) + "|" + rows[r].substr(3, 3) + "|" + rows[r].substr(6, 3);
+    decorated += row + "\r\n" + (r == 2 || r == 5 ? "---+---+---\r\n" : "");
+    ss += "|" + row + "|\n" + (r == 2 || r == 5 ? "|---+---+---|\n" : "");
+  }
+  std::string spaced;  // digits apart, 0 for empty, a 16x16 grid's way
+  for (const char c : rows[0]) spaced += std::string(1, c == '.' ? '0' : c) + " ";
+  const std::string empty16(16, '.');
+  std::string grid16 = "A" + empty16.substr(1) + "\n", lines16;
+  for (int r = 1; r < 16; ++r) grid16 += empty16 + "\n";
+  for (int r = 0; r < 16; ++r) lines16 += "1234" + empty16.substr(4) + "\n";
+  const std::string good = "1: " + p + "\n";
+  struct Case {
+    std::string text, entries;
+    int w = 0, h = 0;
+  } cases[] = {
+      {p + "\n\n" + p + "\n", good + "3: " + p + "\n"},
+      {grid, good},
+      {decorated, good},
+      {"*-----------*\n" + ss + "*-----------*\n", "2: " + p + "\n"},
+      {"#Aone\n#Bsomebody\n" + grid, "3: " + p + "\n"},
+      {"// mine\n; also mine\n" + p, "3: " + p + "\n"},
+      {grid + "\n" + grid, good + "11: " + p + "\n"},
+      {grid + grid, good + "10: " + p + "\n"},
+      {spaced + "\n" + grid.substr(10), "1: 530070000" + p.substr(9) + "\n"},
+      {grid16, "1: A" + std::string(255, '.') + "\n"},
+      {lines16,
+       [&] {
+         std::string out;
+         for (int r = 1; r <= 16; ++r)
+           out += std::to_string(r) + ": 1234" + empty16.substr(4) + "\n";
+         return out;
+       }()},
+      {lines16,
+       "1: " +
+           [&] {
+             std::string all;
+             for (int r = 0; r < 16; ++r) all += "1234" + empty16.substr(4);
+             return all;
+           }() +
+           "\n",
+       4, 4},
+      {grid.substr(0, 30) + "53..7...\n" + grid.substr(30),
+       "1! a 9x9 grid needs 9 rows of 9 cells; line 4 has 8\n4! an 8x8 grid needs 8 rows of 8 "
+       "cells; line 5 has 9\n5! a 9x9 grid needs 9 rows of 9 cells; it has only 6\n"},
+      {grid.substr(0, 50) + "\n" + p,
+       "1! a 9x9 grid needs 9 rows of 9 cells; it has only 5\n7: " + p + "\n"},
+      {"Puzzles of mine\n" + p,
+       "1! 13 cells are not a square board of 4x4 to 25x25 cells\n2: " + p + "\n"},
+      {"hardest 11\n" + p, "1! a 9x9 grid needs 9 rows of 9 cells; line 2 has 81\n2: " + p + "\n"},
+      {"1234567X9" + std::string(72, '.'),
+       "1! cell 8 holds 'X', which is not a symbol of a 9x9 board\n"},
+      {std::string(36, '.'), "1: " + std::string(36, '.') + "\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Entries(c.text, c.w, c.h), c.entries) << c.text;
 }
 
 struct CliRun {

@@ -1,0 +1,175 @@
+#include "board/textreader.h"
+
+#include <array>
+
+#include "board/charset.h"
+
+namespace numquill {
+
+namespace {
+
+bool Decoration(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '|' || c == '-' || c == '+' || c == '*' ||
+         c == '=';
+}
+
+bool Comment(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  line.remove_prefix(first);
+  return line[0] == '#' || line[0] == ';' || line.starts_with("//");
+}
+
+std::string GridText(int side) {
+  const std::string n = std::to_string(side);
+  return (side == 8 ? "an " : "a ") + n + "x" + n + " grid needs " + n + " rows of " + n + " cells";
+}
+
+}  // namespace
+
+int GridSide(int cells) {
+  if (cells < 4 || cells > MaxGridSize) return 0;
+  return BoxShapesFor(cells * cells).empty() ? 0 : cells;
+}
+
+TextPuzzleReader::TextPuzzleReader(const TextPuzzleOptions& options) : options_(options) {
+  options_.allowDecorations = false;  // the reader hands on the cells alone
+}
+
+std::string TextPuzzleReader::Cells(std::string_view text) const {
+  std::string cells;
+  for (const char c : text)
+    if (!Decoration(c)) cells += c;
+  return cells;
+}
+
+void TextPuzzleReader::Feed(std::string_view line) {
+  ++number_;
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+    line.remove_suffix(1);
+  if (Comment(line)) return;
+  Line(line, line.find_first_not_of(" \t") == std::string_view::npos);
+}
+
+void TextPuzzleReader::End() {
+  if (side_ == 16 && options_.boxWidth == 0) SettleSixteen();
+  if (side_ != 0) CloseGrid("it has only " + std::to_string(FullRows()));
+}
+
+bool TextPuzzleReader::Next(TextEntry& entry) {
+  if (ready_.empty()) return false;
+  entry = std::move(ready_.front());
+  ready_.pop_front();
+  return true;
+}
+
+void TextPuzzleReader::Line(std::string_view text, bool blank) {
+  // Sixteen cells are a 4x4 puzzle or a row of a 16x16 grid: without a shape given, the rows are
+  // held until the block of them tells.
+  const bool sixteenOpen = side_ == 16 && options_.boxWidth == 0;
+  if (blank) {
+    if (sixteenOpen) SettleSixteen();
+    if (side_ != 0) CloseGrid("it has only " + std::to_string(FullRows()));
+    return;
+  }
+  std::string cells = Cells(text);
+  const int count = static_cast<int>(cells.size());
+  if (count == 0) {  // a line of decorations alone
+    if (side_ != 0) rows_.push_back({std::string(), number_, true});
+    return;
+  }
+  // Anything between the first cell and the last besides the cells themselves.
+  const bool decorated = cells.size() != text.size() - text.find_first_not_of(" \t");
+  if (side_ != 0) {
+    if (count == side_) {
+      rows_.push_back({std::move(cells), number_, decorated});
+      if (FullRows() == side_) {
+        if (sixteenOpen)
+          SettleSixteen();
+        else
+          CloseGrid({});
+      }
+      return;
+    }
+    if (sixteenOpen) SettleSixteen();
+    if (side_ != 0) CloseGrid("line " + std::to_string(number_) + " has " + std::to_string(count));
+  }
+  const int n = options_.boxWidth * options_.boxHeight;
+  const bool row = n > 0 ? count == n : GridSide(count) != 0;
+  if (row) {
+    side_ = count;
+    rows_.push_back({std::move(cells), number_, decorated});
+    return;
+  }
+  OneLine(cells, number_);
+}
+
+void TextPuzzleReader::OneLine(std::string_view cells, std::uint64_t line) {
+  TextPuzzleOptions options = options_;
+  const std::vector<BoxShape> shapes = BoxShapesFor(static_cast<int>(cells.size()));
+  // A side that more than one box shape makes is asked for later; its symbols are checked now.
+  if (options.boxWidth == 0 && shapes.size() > 1) {
+    options.boxWidth = shapes[0].width;
+    options.boxHeight = shapes[0].height;
+  }
+  TextPuzzleCells checked;
+  std::string fault = ReadTextPuzzle(cells, options, checked);
+  ready_.push_back({fault.empty() ? std::string(cells) : std::string(), std::move(fault), line});
+}
+
+void TextPuzzleReader::CloseGrid(const std::string& cause) {
+  const std::uint64_t first = rows_.empty() ? number_ : rows_.front().line;
+  if (cause.empty()) {
+    std::string all;
+    for (const Row& r : rows_) all += r.cells;
+    OneLine(all, first);
+  } else {
+    ready_.push_back({std::string(), GridText(side_) + "; " + cause, first});
+  }
+  rows_.clear();
+  side_ = 0;
+}
+
+void TextPuzzleReader::SettleSixteen() {
+  // A 16x16 grid shows itself by a digit beyond 4 or by decorations; otherwise each line is a
+  // 4x4 puzzle, as files of small puzzles hold them.
+  const std::array<std::uint8_t, 256> digitOf = SymbolTable(options_.symbols);
+  bool grid = false;
+  for (const Row& r : rows_) {
+    grid = grid || r.decorated || r.cells.empty();
+    for (const char c : r.cells) grid = grid || digitOf[static_cast<unsigned char>(c)] > 4;
+  }
+  if (grid) {
+    if (FullRows() == 16) CloseGrid({});
+    return;  // a grid cut short stays open for its caller to close
+  }
+  std::vector<Row> rows = std::move(rows_);
+  rows_.clear();
+  side_ = 0;
+  for (const Row& r : rows) OneLine(r.cells, r.line);
+}
+
+int TextPuzzleReader::FullRows() const {
+  int full = 0;
+  for (const Row& r : rows_) full += !r.cells.empty();
+  return full;
+}
+
+std::vector<TextEntry> ReadTextEntries(std::string_view text, const TextPuzzleOptions& options) {
+  TextPuzzleReader reader(options);
+  std::vector<TextEntry> entries;
+  TextEntry entry;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    reader.Feed(text.substr(start, end - start));
+    start = end + 1;
+    while (reader.Next(entry)) entries.push_back(std::move(entry));
+  }
+  reader.End();
+  while (reader.Next(entry)) entries.push_back(std::move(entry));
+  return entries;
+}
+
+}  // namespace numquill
