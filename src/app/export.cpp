@@ -73,7 +73,7 @@ std::string ExportBoard(const Board& board, const std::string& path, bool candid
   } else {
     return NamedFault(path, "give the picture a .png, .svg or .pdf name");
   }
-  return WriteWholeFile(path, std::string_view(bytes.constData(), bytes.size()));
+  return WriteWholeFile(path, std::string_view(bytes.constData(), bytes.size()), "a picture");
 }
 
 void ExportPictureCommand(const Board& board, Dialogs& dialogs, std::string& fileName) {

@@ -18,6 +18,25 @@
 
 namespace numquill {
 
+namespace {
+
+// A file name as a menu shows it: '&' is no accelerator, and control characters are written
+// as \xHH, as messages write them.
+QString MenuText(const QString& name) {
+  QString text;
+  for (const QChar c : name) {
+    if (c == QLatin1Char('&'))
+      text += QStringLiteral("&&");
+    else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+      text += QString::fromStdString(Printable(std::string(1, static_cast<char>(c.unicode()))));
+    else
+      text += c;
+  }
+  return text;
+}
+
+}  // namespace
+
 FileSession::FileSession(Board& board, Dialogs& dialogs, FileSessionHost& host, QObject* parent)
     : QObject(parent), board_(board), dialogs_(dialogs), host_(host) {}
 
@@ -145,7 +164,12 @@ bool FileSession::Previous() {
 
 QStringList FileSession::RecentFiles() const {
   if (!SettingsFileFault().empty()) return {};
-  return QSettings(SettingsOrganisation, SettingsApplication).value(RecentFilesKey).toStringList();
+  // The list is ours, but the file is the user's: only its first entries are taken.
+  QStringList files =
+      QSettings(SettingsOrganisation, SettingsApplication).value(RecentFilesKey).toStringList();
+  files.removeAll(QString());
+  if (files.size() > MaxRecentFiles) files.resize(MaxRecentFiles);
+  return files;
 }
 
 void FileSession::SetRecentFiles(const QStringList& files) {
@@ -169,7 +193,7 @@ void FileSession::UpdateRecentMenu() {
   const QStringList files = RecentFiles();
   int k = 0;
   for (const QString& file : files) {
-    QAction* a = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(++k).arg(file));
+    QAction* a = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(++k).arg(MenuText(file)));
     a->setObjectName(QStringLiteral("Recent%1").arg(k));
     connect(a, &QAction::triggered, this, [this, file] { OpenRecent(file); });
   }

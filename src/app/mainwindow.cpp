@@ -49,9 +49,7 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent), dialogs
   setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon(64))));
   CreateMenu();
   view_->resize(DesignClientWidth, DesignClientHeight);
-  resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  PlaceAtDesignSize();
   canvas_ = std::make_unique<Canvas>(buffer_, view_->palette());
   FormCreate();
 }
@@ -94,13 +92,35 @@ void TForm1::ReadDisplaySettings() {
   QSettings store(SettingsOrganisation, SettingsApplication);
   // Where the window was last time; a key of its own, apart from the four display values.
   if (const QByteArray geometry = store.value(WindowGeometryKey).toByteArray(); !geometry.isEmpty())
-    restoreGeometry(geometry);
+    if (!restoreGeometry(geometry) || !SaneGeometry(frameGeometry())) PlaceAtDesignSize();
   const std::string fault = ReadSettings(store, settings);
   selCell_->FColor = settings.CursorColor;
   Enablekeyboard1->setChecked(settings.UseKeyboard);
   highlights_.EnteredHighlightColor = settings.EnteredHighlightColor;
   highlights_.PossibilityHighlightColor = settings.PossibilityHighlightColor;
   if (!fault.empty()) dialogs_->MessageDlg(fault, MsgType::Error, MsgButtons::Ok);
+}
+
+bool TForm1::SaneGeometry(const QRect& frame) {
+  // A size the board can be played at, no larger than the desktop, and enough of the window on
+  // some screen to take hold of it: a stored value may come from another screen or be damaged.
+  QRect desktop;
+  bool reachable = false;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect available = screen->availableGeometry();
+    desktop |= available;
+    const QRect seen = available & frame;
+    reachable = reachable || (seen.width() >= 100 && seen.height() >= 50);
+  }
+  return reachable && frame.width() >= 200 && frame.height() >= 200 &&
+         frame.width() <= desktop.width() && frame.height() <= desktop.height();
+}
+
+void TForm1::PlaceAtDesignSize() {
+  setWindowState(Qt::WindowNoState);
+  resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
 }
 
 void TForm1::FormCloseQuery() {

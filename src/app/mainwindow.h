@@ -138,6 +138,9 @@ class TForm1 : public QMainWindow, public FileSessionHost {
   void FormCreate();
   void ReadDisplaySettings();
   DisplaySettings CurrentDisplaySettings() const;
+  // Whether a restored window frame can be used as it is.
+  static bool SaneGeometry(const QRect& frame);
+  void PlaceAtDesignSize();
   // Loads a history text with its cursor position, then candidates and a repaint.
   void ShowSnapshot(const std::string& text);
   void KeyEvent(QKeyEvent* event, bool down);

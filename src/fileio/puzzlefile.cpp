@@ -49,8 +49,11 @@ std::string DescribeError(int error) {
   }
 }
 
-constexpr const char* NotRegular =
-    "Not a regular file (a folder, device, pipe or socket cannot hold a puzzle)";
+// `what` names what the file was to hold: "a puzzle", "a picture".
+std::string NotRegular(std::string_view what) {
+  return "Not a regular file (a folder, device, pipe or socket cannot hold " + std::string(what) +
+         ")";
+}
 
 class FileDescriptor {
  public:
@@ -142,7 +145,7 @@ bool ReadAllBytes(const std::string& path, std::string& bytes, std::string& erro
     return false;
   }
   if (!S_ISREG(info.st_mode)) {
-    error = NamedFault(path, NotRegular);
+    error = NamedFault(path, NotRegular("a puzzle"));
     return false;
   }
   if (static_cast<std::size_t>(info.st_size) > limit) {
@@ -232,13 +235,13 @@ std::string OpenPuzzleFile(const std::string& path, Board& board) {
   return error;
 }
 
-std::string WriteWholeFile(const std::string& path, std::string_view bytes) {
+std::string WriteWholeFile(const std::string& path, std::string_view bytes, std::string_view what) {
   if (path.empty()) return NamedFault(path, DescribeError(ENOENT));
   std::filesystem::path target = path;
   struct stat info {};
   bool exists = false;
   if (::stat(path.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode)) return NamedFault(path, NotRegular);
+    if (!S_ISREG(info.st_mode)) return NamedFault(path, NotRegular(what));
     // Renaming over a file ignores its own mode: a file the user may not write stays as it is.
     if (::access(path.c_str(), W_OK) != 0) return NamedFault(path, DescribeError(errno));
     exists = true;

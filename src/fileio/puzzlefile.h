@@ -58,7 +58,9 @@ bool ReadAllBytes(const std::string& path, std::string& bytes, std::string& erro
 // and renamed over the old one only when every step succeeded. A target that exists and is not
 // a regular file (a folder, a device, a pipe, a socket) is refused. Returns an empty string, or
 // a message naming the file and the cause ("Disk full", "File access denied (...)", ...).
-std::string WriteWholeFile(const std::string& path, std::string_view bytes);
+// `what` names the contents in that message.
+std::string WriteWholeFile(const std::string& path, std::string_view bytes,
+                           std::string_view what = "a puzzle");
 
 // "path": fault, with the path's unprintable bytes escaped.
 std::string NamedFault(const std::string& path, const std::string& fault);

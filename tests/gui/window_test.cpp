@@ -548,6 +548,48 @@ class WindowTest : public QObject {
     QCOMPARE(StoredValue("UseKeyboard"), QString("1"));
   }
 
+  // A stored geometry is used only when it is a sane size and partly on a screen; otherwise the
+  // window comes up at its design size, and that is what the close writes back.
+  void hostileGeometryIsNotRestored_data() {
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QSize>("size");  // the window's size as it comes up
+    const QSize design(392, 402 + 19);
+    QTest::newRow("huge") << QRect(0, 0, 32767, 32767) << design;
+    QTest::newRow("sliver") << QRect(10, 10, 1, 19) << design;
+    // Kept in size, and brought onto the screen.
+    QTest::newRow("negative") << QRect(-30000, -30000, 500, 500) << QSize(500, 500);
+    QTest::newRow("off-screen") << QRect(20000, 20000, 500, 500) << QSize(500, 500);
+    QTest::newRow("sane") << QRect(20, 30, 500, 480) << QSize(500, 480);
+  }
+  void hostileGeometryIsNotRestored() {
+    QFETCH(QRect, stored);
+    QFETCH(QSize, size);
+    QByteArray bytes;
+    {
+      QWidget probe;  // never shown: its geometry is taken as set
+      probe.setGeometry(stored);
+      bytes = probe.saveGeometry();
+    }
+    form.reset();
+    {
+      QSettings store(SettingsOrganisation, SettingsApplication);
+      store.setValue(WindowGeometryKey, bytes);
+    }
+    Start();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(form->size(), QSize(size.width(), size.height() - 19 + form->menuBar()->height()));
+    const QRect seen = screen & form->frameGeometry();
+    QVERIFY2(seen.width() >= 100 && seen.height() >= 50, qPrintable(QString("%1,%2 %3x%4")
+                                                                        .arg(form->x())
+                                                                        .arg(form->y())
+                                                                        .arg(form->width())
+                                                                        .arg(form->height())));
+    form->close();
+    Start();
+    QVERIFY(screen.intersects(form->frameGeometry()));
+    QVERIFY(form->width() <= screen.width() && form->height() <= screen.height());
+  }
+
   void recentFilesNewestFirstAndGoneOnesTakenOff() {
     QTemporaryDir dir;
     std::vector<std::string> paths;
@@ -575,6 +617,32 @@ class WindowTest : public QObject {
     QCOMPARE(dialogs->shown[0].kind, std::string("warning"));
     QVERIFY(dialogs->shown[0].text.find("p7.sdk\" is no longer there") != std::string::npos);
     QCOMPARE(recent->actions().size(), 7);
+  }
+
+  // A settings file with a list far too long, and names that a menu would misread.
+  void recentListIsReadUpToItsLimitAndEscaped() {
+    QTemporaryDir dir;
+    const QString amp = dir.filePath("a&b.sdk"), control = dir.filePath(
+                                                     "c\x01"
+                                                     "d.sdk");
+    QStringList files = {amp, control};
+    for (int k = 0; k < 100000; ++k) files << dir.filePath(QString("gone%1.sdk").arg(k));
+    form.reset();
+    QSettings(SettingsOrganisation, SettingsApplication).setValue(RecentFilesKey, files);
+    Start();
+    QMenu* recent = form->findChild<QMenu*>("Openrecent1");
+    QCOMPARE(recent->actions().size(), 8);
+    QCOMPARE(recent->actions()[0]->text(), "&1 " + dir.path() + "/a&&b.sdk");
+    QCOMPARE(recent->actions()[1]->text(), "&2 " + dir.path() + "/c\\x01d.sdk");
+    // Choosing one writes the list back at its length.
+    QCOMPARE(SavePuzzleFile(amp.toStdString(), test::FromText(kPuzzle)), std::string());
+    Trigger("Recent1");
+    QCOMPARE(form->board().Cells[1][1].Value, 5);
+    QCOMPARE(QSettings(SettingsOrganisation, SettingsApplication)
+                 .value(RecentFilesKey)
+                 .toStringList()
+                 .size(),
+             8);
   }
 
   void textFilesOpenAsCollections() {
@@ -707,6 +775,12 @@ class WindowTest : public QObject {
     dialogs->shown.clear();
     Trigger("Exportpicture1");
     QCOMPARE(dialogs->shown.back().kind, std::string("error"));
+    // A device is no place for a picture, and the message says a picture.
+    QVERIFY(QFile::link("/dev/null", dir.filePath("null.png")));
+    dialogs->files = {dir.filePath("null.png").toStdString()};
+    Trigger("Exportpicture1");
+    QVERIFY2(dialogs->shown.back().text.ends_with("cannot hold a picture)"),
+             dialogs->shown.back().text.c_str());
 
     Trigger("Print1");
     QCOMPARE(dialogs->printed.size(), size_t{1});
