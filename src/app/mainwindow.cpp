@@ -39,9 +39,8 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent), dialogs
   view_ = new BoardView(this);
   view_->setParent(central);
   layout->addWidget(view_, 1);
-  auto* label = new QLabel(central);
-  layout->addWidget(label);
-  panel_ = std::make_unique<StepPanel>(board_, *dialogs_, *this, this, label);
+  panel_ = std::make_unique<StepPanel>(board_, *dialogs_, *this, this, new QLabel(central));
+  layout->addWidget(panel_->Widget());
   session_ = std::make_unique<FileSession>(board_, *dialogs_, *this);
   runner_ = std::make_unique<SearchRunner>(this, [this] { Repaint(); });
   setCentralWidget(central);

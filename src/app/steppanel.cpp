@@ -1,5 +1,6 @@
 #include "app/steppanel.h"
 
+#include <QScrollArea>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -15,12 +16,24 @@ StepPanel::StepPanel(Board& board, Dialogs& dialogs, SolveHost& host, QWidget* w
   label_->setObjectName("StepPanel");
   label_->setWordWrap(true);
   label_->setContentsMargins(8, 4, 8, 4);
-  label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  label_->hide();
+  label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A sentence longer than the panel scrolls inside it; the panel keeps its height.
+  area_ = new QScrollArea(label_->parentWidget());
+  area_->setObjectName("StepPanelArea");
+  area_->setWidget(label_);
+  area_->setWidgetResizable(true);
+  area_->setFrameShape(QFrame::NoFrame);
+  area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area_->hide();
+}
+
+QWidget* StepPanel::Widget() const {
+  return area_;
 }
 
 QString StepPanel::Text() const {
-  return label_->isVisible() ? label_->text() : QString();
+  return shownStep_ ? label_->text() : QString();
 }
 
 std::optional<StepMarks> StepPanel::Marks() const {
@@ -47,22 +60,16 @@ void StepPanel::ShowNote(const std::string& text) {
 }
 
 void StepPanel::ShowStep(std::optional<Step> step) {
-  // The window grows and shrinks by the panel, so the board keeps its size and place.
-  const int before = label_->isVisible() ? label_->height() : 0;
   shownStep_ = std::move(step);
   noteShown_ = false;
-  int after = 0;
-  if (shownStep_) {
-    label_->setText(QString::fromStdString(shownStep_->text));
-    // As many lines as the sentence takes at the window's width, two at least.
-    const int lines = 2 * label_->fontMetrics().lineSpacing() + 8;
-    after = std::max(lines, label_->heightForWidth(window_->width()));
-    label_->setFixedHeight(after);
-    label_->show();
-  } else {
-    label_->hide();
-  }
-  if (after != before) window_->resize(window_->width(), window_->height() + after - before);
+  label_->setText(shownStep_ ? QString::fromStdString(shownStep_->text) : QString());
+  if (!shownStep_ || area_->isVisible()) return;
+  // The first step or note makes room below the board, three lines high, and the room stays, so
+  // the window keeps its size from then on; the board keeps its size and place.
+  const int height = 3 * label_->fontMetrics().lineSpacing() + 8;
+  area_->setFixedHeight(height);
+  area_->show();
+  window_->resize(window_->width(), window_->height() + height);
 }
 
 bool StepPanel::FindStep(Step& step) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -18,8 +19,10 @@ namespace numquill {
 
 class StepPanel {
  public:
-  // `label` is the panel's widget, laid out below the board in `window`.
+  // `label` holds the panel's text; Widget() is what the window lays out below the board.
   StepPanel(Board& board, Dialogs& dialogs, SolveHost& host, QWidget* window, QLabel* label);
+
+  QWidget* Widget() const;
 
   // Solve › Explain next step, Apply step, Rate puzzle.
   void Explain();
@@ -47,6 +50,7 @@ class StepPanel {
   SolveHost& host_;
   QWidget* window_;
   QLabel* label_;
+  QScrollArea* area_ = nullptr;
   std::optional<Step> shownStep_;
   bool noteShown_ = false;
 };

@@ -398,6 +398,26 @@ class WindowTest : public QObject {
     QCOMPARE(form->history().UndoList.size(), beforeApply + 1);
   }
 
+  // Once a step has been shown, the window keeps its height whatever the panel says, or not.
+  void panelKeepsTheWindowSteady() {
+    Load(kPuzzle);
+    Trigger("Explainnextstep1");
+    const QSize window = form->size(), view = form->view()->size();
+    Key(Qt::Key_Escape);
+    QCOMPARE(form->PanelText(), QString());
+    QCOMPARE(form->size(), window);
+    Load("11" + std::string(79, '.'));
+    Trigger("Explainnextstep1");  // a fault, another sentence
+    QCOMPARE(form->size(), window);
+    Load(std::string(81, '.'));
+    Trigger("Explainnextstep1");  // several solutions: the longest sentence of the three
+    QVERIFY(!form->PanelText().isEmpty());
+    QCOMPARE(form->size(), window);
+    Trigger("New1");
+    QCOMPARE(form->size(), window);
+    QCOMPARE(form->view()->size(), view);
+  }
+
   void explainNamesAFaultAndRateReportsTheLevel() {
     Load("11" + std::string(79, '.'));
     Trigger("Explainnextstep1");
