@@ -240,6 +240,7 @@ void TForm1::CreateMenu() {
        &TForm1::ExplainStepClick},
       {"Applystep1", "Apply step", QKeySequence(Qt::Key_F7), &TForm1::ApplyStepClick},
       {"Ratepuzzle1", "Rate puzzle", QKeySequence(Qt::Key_F8), &TForm1::RatePuzzleClick},
+      {"Checkentries1", "Check entries", QKeySequence(Qt::Key_F10), &TForm1::CheckEntriesClick},
       close,
       open("Help1", "&Help"),
       {"Quickstart1", "&Quick start", QKeySequence(Qt::Key_F1), &TForm1::Quickstart1Click},
@@ -578,6 +579,9 @@ void TForm1::ApplyStepClick() {
 }
 void TForm1::RatePuzzleClick() {
   panel_->Rate();
+}
+void TForm1::CheckEntriesClick() {
+  panel_->Check();
 }
 
 }  // namespace numquill

@@ -120,6 +120,8 @@ class TForm1 : public QMainWindow, public FileSessionHost {
   void PreviousPuzzleClick();
   void ApplyStepClick();
   void RatePuzzleClick();
+  // The entered digits that differ from the solution of the givens, in red.
+  void CheckEntriesClick();
 
  public:
   // The step shown, if any, and the panel's text.

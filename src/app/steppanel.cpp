@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "logic/entries.h"
 #include "logic/reasoning.h"
 #include "solve/solver.h"
 
@@ -48,6 +49,7 @@ std::optional<StepMarks> StepPanel::Marks() const {
   for (const Candidate& c : shownStep_->pattern) marks.pattern.push_back(mark(c));
   for (const Candidate& c : shownStep_->removals) marks.removals.push_back(mark(c));
   for (const Candidate& c : shownStep_->placements) marks.placements.push_back(mark(c));
+  marks.wrong = wrong_;
   return marks;
 }
 
@@ -62,6 +64,7 @@ void StepPanel::ShowNote(const std::string& text) {
 void StepPanel::ShowStep(std::optional<Step> step) {
   shownStep_ = std::move(step);
   noteShown_ = false;
+  wrong_.clear();
   label_->setText(shownStep_ ? QString::fromStdString(shownStep_->text) : QString());
   if (!shownStep_ || area_->isVisible()) return;
   // The first step or note makes room below the board, three lines high, and the room stays, so
@@ -72,7 +75,7 @@ void StepPanel::ShowStep(std::optional<Step> step) {
   window_->resize(window_->width(), window_->height() + height);
 }
 
-bool StepPanel::FindStep(Step& step) {
+bool StepPanel::FindStep(Step& step, std::vector<std::pair<int, int>>& wrong) {
   // Unique rectangles need to know the solution is unique: a count, run as a long search.
   const Grid grid(board_);
   int solutions = 2;
@@ -83,13 +86,47 @@ bool StepPanel::FindStep(Step& step) {
     if (solutions == SearchCancelled) return false;
   }
   step = StepFor(grid, solutions);
+  wrong.clear();
+  if (step.technique != Technique::Fault) return true;
+  // A fault often comes from a wrong entry: named, when the givens tell the solution.
+  EntryCheck check;
+  RunCheck(check);
+  if (check.cancelled) return false;
+  if (!check.wrong.empty()) {
+    step.text.append(" ").append(WrongEntriesText(board_, check));
+    for (const EntryCheck::Wrong& w : check.wrong)
+      wrong.emplace_back(CellColumn(w.cell, board_.GridSize), CellRow(w.cell, board_.GridSize));
+  }
   return true;
+}
+
+void StepPanel::RunCheck(EntryCheck& check) {
+  auto copy = std::make_unique<Board>(board_);
+  host_.RunSearch("Checking the entries", [&](SearchControl* c) {
+    check = CheckEntries(*copy, c);
+    return check.cancelled ? SearchCancelled : 0;
+  });
+}
+
+void StepPanel::Check() {
+  EntryCheck check;
+  RunCheck(check);
+  if (check.cancelled) return;
+  Step step;
+  step.technique = check.wrong.empty() ? Technique::Solved : Technique::Fault;
+  step.text = EntryCheckText(board_, check);
+  ShowStep(step);
+  for (const EntryCheck::Wrong& w : check.wrong)
+    wrong_.emplace_back(CellColumn(w.cell, board_.GridSize), CellRow(w.cell, board_.GridSize));
+  host_.Repaint();
 }
 
 void StepPanel::Explain() {
   Step step;
-  if (!FindStep(step)) return;
+  std::vector<std::pair<int, int>> wrong;
+  if (!FindStep(step, wrong)) return;
   ShowStep(step);
+  wrong_ = std::move(wrong);
   host_.Repaint();
 }
 
@@ -97,7 +134,7 @@ void StepPanel::Apply() {
   Step step;
   if (shownStep_ && !noteShown_) {
     step = *shownStep_;
-  } else if (!FindStep(step)) {
+  } else if (std::vector<std::pair<int, int>> wrong; !FindStep(step, wrong)) {
     return;
   }
   Hide();
@@ -123,7 +160,7 @@ void StepPanel::Apply() {
   board_.FindPossibilities();
   host_.AddToUndo();
   host_.Repaint();
-  Check(board_, true, host_);
+  ::numquill::Check(board_, true, host_);
 }
 
 void StepPanel::Rate() {

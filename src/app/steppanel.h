@@ -8,10 +8,13 @@
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/dialogs.h"
 #include "board/board.h"
 #include "display/boardpainter.h"
+#include "logic/entries.h"
 #include "logic/step.h"
 #include "solve/host.h"
 
@@ -28,6 +31,8 @@ class StepPanel {
   void Explain();
   void Apply();
   void Rate();
+  // Marks the entries that differ from the givens' solution, or says why it cannot judge.
+  void Check();
 
   // Shows the step (or hides the panel without one).
   void ShowStep(std::optional<Step> step);
@@ -42,8 +47,10 @@ class StepPanel {
   std::optional<StepMarks> Marks() const;
 
  private:
-  // Finds the next step (the solution count runs as a long search); false when cancelled.
-  bool FindStep(Step& step);
+  // Finds the next step (the solution count runs as a long search), with the wrong entries
+  // behind a fault; false when cancelled.
+  bool FindStep(Step& step, std::vector<std::pair<int, int>>& wrong);
+  void RunCheck(EntryCheck& check);
 
   Board& board_;
   Dialogs& dialogs_;
@@ -53,6 +60,8 @@ class StepPanel {
   QScrollArea* area_ = nullptr;
   std::optional<Step> shownStep_;
   bool noteShown_ = false;
+  // Entries in red with the step: column, row.
+  std::vector<std::pair<int, int>> wrong_;
 };
 
 }  // namespace numquill

@@ -18,6 +18,18 @@ void HighlightFill(Canvas& canvas, int L, int T, int cellWidth, TColor color) {
   canvas.FloodFill(cx, cy, canvas.Pixels(cx, cy));
 }
 
+// A cell's digit in its ink, centred, bold for a given; the brush must be clear.
+void DrawValue(Canvas& canvas, const Board& board, int L, int T, int cw, const TCell& cell,
+               TColor ink) {
+  const QString s = Symbol(board, cell.Value);
+  canvas.SetFontHeight(cw / 4 * 3);
+  canvas.SetFontBold(cell.Locked);
+  canvas.SetFontColor(ink);
+  canvas.TextOut(L + (cw - canvas.TextWidth(s)) / 2, T + (cw - canvas.TextHeight(s)) / 2, s);
+  canvas.SetFontColor(clWindowText);
+  canvas.SetFontBold(false);
+}
+
 }  // namespace
 
 int CellWidthFor(int clientWidth, int clientHeight, int gridSize) {
@@ -103,6 +115,12 @@ void FormPaint(Canvas& canvas, const Board& board, const BoardGeometry& geometry
       canvas.SetPenColor(pen);
     }
   };
+  // Entries that differ from the solution, their digits in red.
+  const TColor brush = canvas.BrushColor();
+  canvas.SetBrushClear();
+  for (const auto& [x, y] : marks->wrong)
+    DrawValue(canvas, board, left(x), top(y), cw, board.Cells[x][y], clRed);
+  canvas.SetBrushColor(brush);
   redraw(marks->pattern, StepPatternColor, false);
   redraw(marks->removals, StepRemovalColor, true);
   redraw(marks->placements, StepPlacementColor, false);
@@ -137,19 +155,13 @@ void DrawValues(Canvas& canvas, const Board& board, const BoardGeometry& geometr
     for (int y = 1; y <= n; ++y) {
       const TCell& cell = board.Cells[x][y];
       if (cell.Value == 0) continue;
-      const QString s = Symbol(board, cell.Value);
       const int L = geometry.OffsetX + (x - 1) * cw + 1, T = geometry.OffsetY + (y - 1) * cw + 1;
       const TColor brush = canvas.BrushColor();
       if (cell.Value == board.CurrentDigit)
         HighlightFill(canvas, L, T, cw, highlights.EnteredHighlightColor);
       canvas.SetBrushClear();
-      canvas.SetFontHeight(cw / 4 * 3);
-      canvas.SetFontBold(cell.Locked);
-      if (repeated[x * (n + 1) + y]) canvas.SetFontColor(clRed);
-      canvas.TextOut(L + (cw - canvas.TextWidth(s)) / 2, T + (cw - canvas.TextHeight(s)) / 2, s);
-      canvas.SetFontColor(clWindowText);
+      DrawValue(canvas, board, L, T, cw, cell, repeated[x * (n + 1) + y] ? clRed : clWindowText);
       canvas.SetBrushColor(brush);
-      canvas.SetFontBold(false);
     }
   }
 }

@@ -25,6 +25,8 @@ struct StepMarks {
   };
   std::vector<std::pair<int, int>> cells;
   std::vector<Mark> pattern, removals, placements;
+  // Entered digits that differ from the solution, drawn in red.
+  std::vector<std::pair<int, int>> wrong;
 };
 inline constexpr TColor StepCellColor = 0x00B0FFFF;       // light yellow
 inline constexpr TColor StepPatternColor = 0x00D05000;    // blue

@@ -181,6 +181,7 @@ class WindowTest : public QObject {
         "  Explain next step [F6]\n"
         "  Apply step [F7]\n"
         "  Rate puzzle [F8]\n"
+        "  Check entries [F10]\n"
         "&Help\n"
         "  &Quick start [F1]\n"
         "  &About...\n";
@@ -416,6 +417,84 @@ class WindowTest : public QObject {
     Trigger("New1");
     QCOMPARE(form->size(), window);
     QCOMPARE(form->view()->size(), view);
+  }
+
+  // Entries judged by the givens' solution: two wrong ones named and drawn in red; Explain's
+  // fault names them the same way; a puzzle of several solutions cannot be judged.
+  void checkEntriesMarksWrongDigits() {
+    Load(kPuzzle);  // its digits are locked givens
+    const BoardGeometry& g = form->geometry();
+    auto enter = [&](int x, int y, int digit) {
+      form->board().CurrentDigit = static_cast<std::uint8_t>(digit);
+      form->board().EnterDigit(x, y);
+      form->board().FindPossibilities();
+    };
+    const std::string solution = [] {
+      Board b = test::FromText(kPuzzle);
+      SolveBruteForce(b, false);
+      return FormatTextPuzzle(b);
+    }();
+    auto solved = [&](int x, int y) { return solution[(y - 1) * 9 + (x - 1)] - '0'; };
+    // Two wrong digits that are still candidates, and one right one.
+    std::vector<std::pair<int, int>> wrong;
+    for (int y = 1; y <= 9 && wrong.size() < 2; ++y)
+      for (int x = 1; x <= 9 && wrong.size() < 2; ++x) {
+        const TCell& c = form->board().Cells[x][y];
+        if (c.Value != 0 || (wrong.size() == 1 && (x == wrong[0].first || y == wrong[0].second)))
+          continue;
+        for (int d = 1; d <= 9; ++d)
+          if (c.Possible[d] && d != solved(x, y)) {
+            enter(x, y, d);
+            wrong.emplace_back(x, y);
+            break;
+          }
+      }
+    QCOMPARE(wrong.size(), size_t{2});
+    int rx = 0, ry = 0;
+    for (int y = 9; y >= 1 && !rx; --y)
+      for (int x = 9; x >= 1 && !rx; --x)
+        if (form->board().Cells[x][y].Value == 0 && form->board().Cells[x][y].Possible[solved(x, y)]) {
+          enter(x, y, solved(x, y));
+          rx = x, ry = y;
+        }
+    form->board().CurrentDigit = 0;
+    form->Repaint();
+    Trigger("Checkentries1");
+    const Board& b = form->board();
+    std::string expected;
+    for (const auto& [x, y] : wrong)
+      expected += (expected.empty() ? "" : ". ") + std::string("r") + std::to_string(y) + "c" +
+                  std::to_string(x) + " holds " + std::to_string(b.Cells[x][y].Value) +
+                  "; the solution has " + std::to_string(solved(x, y)) + " there";
+    QCOMPARE(form->PanelText(), QString::fromStdString(expected + "."));
+    // The wrong digits red, the right one not.
+    auto redInk = [&](int x, int y) {
+      int red = 0;
+      for (int dx = 0; dx < g.CellWidth; ++dx)
+        for (int dy = 0; dy < g.CellWidth; ++dy)
+          red += PixelAt({g.OffsetX + (x - 1) * g.CellWidth + dx,
+                          g.OffsetY + (y - 1) * g.CellWidth + dy}) == clRed;
+      return red;
+    };
+    for (const auto& [x, y] : wrong) QVERIFY(redInk(x, y) > 20);
+    QCOMPARE(redInk(rx, ry), 0);
+    // The board has no solution now: Explain says so and names the same entries.
+    Key(Qt::Key_Escape);
+    Trigger("Explainnextstep1");
+    QVERIFY2(form->PanelText().startsWith("Fault: ") &&
+                 form->PanelText().endsWith(QString::fromStdString(expected + ".")),
+             qPrintable(form->PanelText()));
+    for (const auto& [x, y] : wrong) QVERIFY(redInk(x, y) > 20);
+
+    // Givens of several solutions, and none at all.
+    Load("1" + std::string(80, '.'));
+    Trigger("Checkentries1");
+    QCOMPARE(form->PanelText(),
+             QString("The givens (locked cells) have several solutions, so the entries cannot be "
+                     "judged."));
+    Trigger("Unlockall1");
+    Trigger("Checkentries1");
+    QVERIFY(form->PanelText().startsWith("There are no givens"));
   }
 
   void explainNamesAFaultAndRateReportsTheLevel() {
