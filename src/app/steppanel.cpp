@@ -164,8 +164,17 @@ void StepPanel::Apply() {
 }
 
 void StepPanel::Rate() {
-  Rating rating;
+  // The puzzle is its givens when it has any, so the rating does not fall as the player fills
+  // cells in; the board as it stands otherwise.
   auto copy = std::make_unique<Board>(board_);
+  int givens = 0;
+  for (int x = 1; x <= board_.GridSize; ++x)
+    for (int y = 1; y <= board_.GridSize; ++y) givens += board_.Cells[x][y].Locked;
+  if (givens > 0) {
+    copy->ClearBoard(true);
+    copy->FindPossibilities();
+  }
+  Rating rating;
   host_.RunSearch("Rating the puzzle", [&](SearchControl* c) {
     rating = RatePuzzle(*copy, c);
     return rating.cancelled ? SearchCancelled : 0;
@@ -175,9 +184,13 @@ void StepPanel::Rate() {
     dialogs_.MessageDlg(rating.faultText, MsgType::Warning, MsgButtons::Ok);
     return;
   }
-  char score[16];
-  std::snprintf(score, sizeof score, "%.1f", rating.score);
-  std::string text = "Level: " + std::string(LevelName(rating.level)) + "\nScore: " + score +
+  auto score = [](double value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return std::string(text);
+  };
+  std::string text = "Level: " + std::string(LevelName(rating.level)) +
+                     "\nScore: " + score(rating.score) +
                      "\nHardest technique: " + TechniqueName(rating.hardest) + "\n";
   if (!rating.solved) text += "Logic alone does not finish it: it needs trial.\n";
   text += "\nTechniques used:";
@@ -185,6 +198,20 @@ void StepPanel::Rate() {
     if (rating.used[t] > 0)
       text += "\n  " + std::string(TechniqueName(static_cast<Technique>(t))) + ": " +
               std::to_string(rating.used[t]);
+  text += givens > 0 ? "\n\nRated: the givens (locked cells)."
+                     : "\n\nRated: the board as it stands (no cell is locked).";
+  // And where the player stands now.
+  Step next;
+  std::vector<std::pair<int, int>> wrong;
+  if (FindStep(next, wrong)) {
+    if (next.technique == Technique::Solved)
+      text += "\nThe board is full.";
+    else if (next.technique == Technique::Fault || next.technique == Technique::Stuck)
+      text += "\nFrom here: " + next.text;
+    else
+      text += "\nNext step from here: " + std::string(TechniqueName(next.technique)) + ", " +
+              score(next.difficulty) + ".";
+  }
   dialogs_.MessageDlg(text, MsgType::Information, MsgButtons::Ok);
 }
 

@@ -14,6 +14,7 @@
 #include "board/textpuzzle.h"
 #include "dialogs/searchprogress.h"
 #include "fileio/puzzlefile.h"
+#include "logic/generator.h"
 #include "scripted_dialogs.h"
 #include "solve/solver.h"
 #include "test_util.h"
@@ -453,7 +454,8 @@ class WindowTest : public QObject {
     int rx = 0, ry = 0;
     for (int y = 9; y >= 1 && !rx; --y)
       for (int x = 9; x >= 1 && !rx; --x)
-        if (form->board().Cells[x][y].Value == 0 && form->board().Cells[x][y].Possible[solved(x, y)]) {
+        if (form->board().Cells[x][y].Value == 0 &&
+            form->board().Cells[x][y].Possible[solved(x, y)]) {
           enter(x, y, solved(x, y));
           rx = x, ry = y;
         }
@@ -510,6 +512,46 @@ class WindowTest : public QObject {
              dialogs->shown[0].text.c_str());
     QVERIFY(dialogs->shown[0].text.find("Hidden single: ") != std::string::npos);
     QCOMPARE(form->board().Cells[3][1].Value, 0);  // rating leaves the board as it was
+  }
+
+  // Rate judges the puzzle, not how far the player has come: a generated medium puzzle, half
+  // filled in, is still medium; the next step is rated from where the player stands.
+  void rateJudgesTheGivensOfAHalfPlayedPuzzle() {
+    GenerateOptions options;
+    options.level = Level::Medium;
+    options.seed = 4242;
+    const Generated made = GeneratePuzzle(options);
+    QVERIFY(made.ok);
+    Board solved = made.board;
+    QCOMPARE(SolveBruteForce(solved, false), 1);
+    form->board() = made.board;
+    int empty = 0;
+    for (int y = 1; y <= 9; ++y)
+      for (int x = 1; x <= 9; ++x) empty += made.board.Cells[x][y].Value == 0;
+    // The first half of the empty cells, row by row, filled in as entries.
+    int filled = 0;
+    for (int y = 1; y <= 9; ++y)
+      for (int x = 1; x <= 9; ++x)
+        if (form->board().Cells[x][y].Value == 0 && filled < empty / 2) {
+          form->board().Cells[x][y].Value = solved.Cells[x][y].Value;
+          ++filled;
+        }
+    form->board().FindPossibilities();
+    Trigger("Ratepuzzle1");
+    QCOMPARE(dialogs->shown.size(), size_t{1});
+    const std::string& text = dialogs->shown[0].text;
+    QVERIFY2(text.starts_with("Level: " + std::string(LevelName(made.rating.level)) + "\n"),
+             text.c_str());
+    QVERIFY2(text.find("\n\nRated: the givens (locked cells).\nNext step from here: ") !=
+                 std::string::npos,
+             text.c_str());
+    QCOMPARE(form->board().Cells[1][1].Value, made.board.Cells[1][1].Value == 0
+                                                  ? solved.Cells[1][1].Value
+                                                  : made.board.Cells[1][1].Value);
+    // Without locked cells, the board as it stands is rated, and said to be.
+    Trigger("Unlockall1");
+    Trigger("Ratepuzzle1");
+    QVERIFY(dialogs->shown.back().text.find("Rated: the board as it stands") != std::string::npos);
   }
 
   void newPuzzleArrivesLikeAPastedOne() {
