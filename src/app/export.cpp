@@ -4,6 +4,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSvgGenerator>
 #include <algorithm>
 #include <cctype>
 
@@ -48,15 +49,20 @@ std::string ExportBoard(const Board& board, const std::string& path, bool candid
   if (EndsWith(path, ".png")) {
     bytes = Png(RenderBoard(board, cellPixels, candidates));
   } else if (EndsWith(path, ".svg")) {
-    // The painted picture inside a drawing, at the size it was painted.
-    const QImage image = RenderBoard(board, cellPixels, candidates);
-    const QByteArray size = QByteArray::number(image.width());
-    bytes =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-        size + "\" height=\"" + size + "\" viewBox=\"0 0 " + size + " " + size +
-        "\">\n<image width=\"" + size + "\" height=\"" + size + "\" href=\"data:image/png;base64," +
-        Png(image).toBase64() + "\"/>\n</svg>\n";
+    // A drawing: the board's lines as filled rectangles and its digits as text.
+    const int side = PaperSide(board, cellPixels);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(QSize(side, side));
+    svg.setViewBox(QRect(0, 0, side, side));
+    svg.setTitle(QStringLiteral("Numquill puzzle"));
+    QPainter painter(&svg);
+    painter.fillRect(QRect(0, 0, side, side), Qt::white);
+    Canvas canvas(painter, PaperPalette());
+    PaintPaperBoard(canvas, board, cellPixels, candidates);
+    painter.end();
   } else if (EndsWith(path, ".pdf")) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -65,10 +71,11 @@ std::string ExportBoard(const Board& board, const std::string& path, bool candid
     pdf.setResolution(kDotsPerInch);
     pdf.setTitle(QStringLiteral("Numquill puzzle"));
     pdf.setCreator(QStringLiteral("Numquill"));
-    const QImage image = PaperImage(board, candidates);
     QPainter painter(&pdf);
-    const QRect page = painter.viewport();
-    painter.drawImage(QPoint((page.width() - image.width()) / 2, kDotsPerInch / 2), image);
+    const int cell = kPaperPixels / board.GridSize;
+    painter.translate((painter.viewport().width() - PaperSide(board, cell)) / 2, kDotsPerInch / 2);
+    Canvas canvas(painter, PaperPalette());
+    PaintPaperBoard(canvas, board, cell, candidates);
     painter.end();
   } else {
     return NamedFault(path, "give the picture a .png, .svg or .pdf name");

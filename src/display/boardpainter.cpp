@@ -192,16 +192,20 @@ void DrawNumber(Canvas& canvas, const Board& board, int cellWidth, int X, int Y,
   canvas.TextOut(X + p * ((N - 1) % k) + 3, Y + p * ((N - 1) / k) + 1, Symbol(board, N));
 }
 
-QImage RenderBoard(const Board& board, int cellPixels, bool candidates) {
-  const int n = board.GridSize, margin = std::max(4, cellPixels / 3);
-  const int side = n * cellPixels + 2 * margin + 2;
-  QImage image(side, side, QImage::Format_RGB32);
-  image.fill(Qt::white);
+QPalette PaperPalette() {
   // Paper and ink whatever the desktop's theme.
   QPalette paper;
   for (const auto role : {QPalette::Base, QPalette::Window}) paper.setColor(role, Qt::white);
   for (const auto role : {QPalette::WindowText, QPalette::Text}) paper.setColor(role, Qt::black);
-  Canvas canvas(image, paper);
+  return paper;
+}
+
+int PaperSide(const Board& board, int cellPixels) {
+  return board.GridSize * cellPixels + 2 * std::max(4, cellPixels / 3) + 2;
+}
+
+void PaintPaperBoard(Canvas& canvas, const Board& board, int cellPixels, bool candidates) {
+  const int n = board.GridSize, margin = std::max(4, cellPixels / 3);
   BoardGeometry geometry;
   geometry.CellWidth = cellPixels;
   geometry.OffsetX = geometry.OffsetY = margin;
@@ -222,6 +226,14 @@ QImage RenderBoard(const Board& board, int cellPixels, bool candidates) {
   const Highlights none;
   DrawValues(canvas, shown, geometry, none);
   if (candidates) DrawPossibilities(canvas, shown, geometry, none);
+}
+
+QImage RenderBoard(const Board& board, int cellPixels, bool candidates) {
+  const int side = PaperSide(board, cellPixels);
+  QImage image(side, side, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  Canvas canvas(image, PaperPalette());
+  PaintPaperBoard(canvas, board, cellPixels, candidates);
   return image;
 }
 

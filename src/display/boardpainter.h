@@ -36,6 +36,11 @@ inline constexpr TColor StepPlacementColor = 0x00008C00;  // green
 // The board alone, for paper or a picture: white paper, black ink, givens bold, entered digits
 // plain, the candidates only when asked; cells of `cellPixels` a side, a margin around.
 QImage RenderBoard(const Board& board, int cellPixels, bool candidates);
+// The same onto any canvas (a drawing for PDF and SVG), from its top-left corner; the picture
+// is PaperSide pixels square, on the paper's colours.
+void PaintPaperBoard(Canvas& canvas, const Board& board, int cellPixels, bool candidates);
+int PaperSide(const Board& board, int cellPixels);
+QPalette PaperPalette();
 
 // Cell side for a client area: (smaller side - 16) div N.
 int CellWidthFor(int clientWidth, int clientHeight, int gridSize);

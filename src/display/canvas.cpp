@@ -34,7 +34,14 @@ TColor FromQColor(QColor color) {
 Canvas::Canvas(QImage& image, const QPalette& palette, const QString& fontFamily)
     : image_(image), palette_(palette), family_(fontFamily) {}
 
+Canvas::Canvas(QPainter& painter, const QPalette& palette, const QString& fontFamily)
+    : image_(noImage_), painter_(&painter), palette_(palette), family_(fontFamily) {}
+
 void Canvas::FillDevice(int x, int y, int w, int h, QRgb rgb) {
+  if (painter_) {
+    painter_->fillRect(QRectF(x, y, w, h), QColor::fromRgb(rgb));
+    return;
+  }
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int x1 = std::min(x + w, image_.width()), y1 = std::min(y + h, image_.height());
   if (x1 <= x0 || y1 <= y0) return;
@@ -71,6 +78,11 @@ void Canvas::LineTo(int x, int y) {
       Fill(x - before, posY_, penWidth_, y - posY_, pen);
     else
       Fill(x - before, y + 1, penWidth_, posY_ - y, pen);
+  } else if (painter_) {
+    painter_->save();
+    painter_->setPen(QPen(QColor::fromRgb(pen), penWidth_));
+    painter_->drawLine(QLineF(posX_, posY_, x, y));
+    painter_->restore();
   } else {
     QPainter p(&image_);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -136,6 +148,17 @@ void Canvas::TextOut(int x, int y, const QString& text) {
   const QRgb ink = Rgb(fontColor_);
   // Layout in logical pixels; the characters themselves from a font scale times as high.
   if (!brushClear_) Fill(x, y, TextWidth(text), CurrentFont().height, Rgb(brushColor_));
+  if (painter_) {  // text as text, at the place and size the pixels would have had
+    const FontInfo& info = CurrentFont();
+    QFont font = info.font;
+    font.setStyleStrategy(QFont::PreferDefault);
+    painter_->save();
+    painter_->setFont(font);
+    painter_->setPen(QColor::fromRgb(ink));
+    painter_->drawText(QPointF(x, y + info.ascent), text);
+    painter_->restore();
+    return;
+  }
   const int deviceHeight = fontHeight_ * scale_, dx = x * scale_, dy = y * scale_;
   if (text.size() == 1) {
     const Glyph& glyph = GlyphFor(text[0], deviceHeight);
@@ -160,6 +183,7 @@ int Canvas::TextHeight(const QString&) {
 }
 
 TColor Canvas::Pixels(int x, int y) const {
+  if (painter_) return 0;
   x *= scale_;
   y *= scale_;
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return 0;
@@ -167,6 +191,7 @@ TColor Canvas::Pixels(int x, int y) const {
 }
 
 void Canvas::FloodFill(int x, int y, TColor color) {
+  if (painter_) return;
   x *= scale_;
   y *= scale_;
   const int w = image_.width(), h = image_.height();

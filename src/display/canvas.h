@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QString>
 #include <cstdint>
@@ -28,6 +29,9 @@ TColor FromQColor(QColor color);
 class Canvas {
  public:
   Canvas(QImage& image, const QPalette& palette, const QString& fontFamily = "Arial");
+  // Draws through a painter instead, onto any device (a PDF or SVG file), as lines, fills and
+  // text; a drawing has no pixels to read, so Pixels and FloodFill do nothing there.
+  Canvas(QPainter& painter, const QPalette& palette, const QString& fontFamily = "Arial");
 
   TColor PenColor() const { return penColor_; }
   void SetPenColor(TColor color) { penColor_ = color; }
@@ -91,7 +95,9 @@ class Canvas {
   }
   void FillDevice(int x, int y, int w, int h, QRgb rgb);
 
+  QImage noImage_;  // the image of a canvas that draws through a painter
   QImage& image_;
+  QPainter* painter_ = nullptr;
   QPalette palette_;
   QString family_;
   TColor penColor_ = 0;

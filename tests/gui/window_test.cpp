@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -905,11 +906,19 @@ class WindowTest : public QObject {
       QFile f(path);
       QVERIFY(f.open(QIODevice::ReadOnly));
       const QByteArray bytes = f.readAll();
+      // Drawings, not pictures: lines and text, and no image inside.
       if (QString(name).endsWith("pdf")) {
         QVERIFY(bytes.startsWith("%PDF-"));
         QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+        QVERIFY(!bytes.contains("/Subtype /Image"));
+        QProcess text;
+        text.start("pdftotext", {"-layout", path, "-"});
+        QVERIFY2(text.waitForFinished(30000), "pdftotext (poppler-utils) is needed");
+        const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        QVERIFY2(words.startsWith("5 3 4 7"), qPrintable(words));
       } else {
-        QVERIFY(bytes.contains("<svg") && bytes.contains("data:image/png;base64,"));
+        QVERIFY(bytes.contains("<svg") && !bytes.contains("<image"));
+        QVERIFY(bytes.contains(">5</text>") && bytes.contains(">4</text>"));
       }
     }
     dialogs->files = {dir.filePath("board.gif").toStdString()};
