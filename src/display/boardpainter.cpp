@@ -74,16 +74,20 @@ void FormPaint(Canvas& canvas, const Board& board, const BoardGeometry& geometry
   const int cw = geometry.CellWidth;
   auto left = [&](int x) { return geometry.OffsetX + (x - 1) * cw + 1; };
   auto top = [&](int y) { return geometry.OffsetY + (y - 1) * cw + 1; };
+  // The step's cells keep their tint: the digit highlights pass them over.
+  const int n = board.GridSize;
+  std::vector<bool> tinted(static_cast<std::size_t>(n + 1) * (n + 1));
   if (marks) {
     const TColor brush = canvas.BrushColor();
-    for (const auto& [x, y] : marks->cells)
+    for (const auto& [x, y] : marks->cells) {
       HighlightFill(canvas, left(x), top(y), cw, StepCellColor);
+      tinted[x * (n + 1) + y] = true;
+    }
     canvas.SetBrushColor(brush);
   }
-  DrawValues(canvas, board, geometry, highlights);
-  DrawPossibilities(canvas, board, geometry, highlights);
+  DrawValues(canvas, board, geometry, highlights, &tinted);
+  DrawPossibilities(canvas, board, geometry, highlights, &tinted);
   // An empty cell with no candidate left: a red frame inside it.
-  const int n = board.GridSize;
   for (int x = 1; x <= n; ++x)
     for (int y = 1; y <= n; ++y) {
       const TCell& cell = board.Cells[x][y];
@@ -148,7 +152,7 @@ std::vector<bool> RepeatedCells(const Board& board) {
 }
 
 void DrawValues(Canvas& canvas, const Board& board, const BoardGeometry& geometry,
-                const Highlights& highlights) {
+                const Highlights& highlights, const std::vector<bool>* tinted) {
   const int n = board.GridSize, cw = geometry.CellWidth;
   const std::vector<bool> repeated = RepeatedCells(board);
   for (int x = 1; x <= n; ++x) {
@@ -157,7 +161,7 @@ void DrawValues(Canvas& canvas, const Board& board, const BoardGeometry& geometr
       if (cell.Value == 0) continue;
       const int L = geometry.OffsetX + (x - 1) * cw + 1, T = geometry.OffsetY + (y - 1) * cw + 1;
       const TColor brush = canvas.BrushColor();
-      if (cell.Value == board.CurrentDigit)
+      if (cell.Value == board.CurrentDigit && !(tinted && (*tinted)[x * (n + 1) + y]))
         HighlightFill(canvas, L, T, cw, highlights.EnteredHighlightColor);
       canvas.SetBrushClear();
       DrawValue(canvas, board, L, T, cw, cell, repeated[x * (n + 1) + y] ? clRed : clWindowText);
@@ -167,13 +171,13 @@ void DrawValues(Canvas& canvas, const Board& board, const BoardGeometry& geometr
 }
 
 void DrawPossibilities(Canvas& canvas, const Board& board, const BoardGeometry& geometry,
-                       const Highlights& highlights) {
+                       const Highlights& highlights, const std::vector<bool>* tinted) {
   const int n = board.GridSize, cw = geometry.CellWidth, d0 = board.CurrentDigit;
   for (int x = 1; x <= n; ++x) {
     for (int y = 1; y <= n; ++y) {
       const TCell& cell = board.Cells[x][y];
       const int L = geometry.OffsetX + (x - 1) * cw + 1, T = geometry.OffsetY + (y - 1) * cw + 1;
-      if (d0 >= 1 && d0 <= n && cell.Possible[d0]) {
+      if (d0 >= 1 && d0 <= n && cell.Possible[d0] && !(tinted && (*tinted)[x * (n + 1) + y])) {
         const TColor brush = canvas.BrushColor();
         HighlightFill(canvas, L, T, cw, highlights.PossibilityHighlightColor);
         canvas.SetBrushColor(brush);

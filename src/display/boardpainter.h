@@ -56,10 +56,11 @@ void DrawGrid(Canvas& canvas, int left, int top, int cellWidth, int boxWidth, in
 void FormPaint(Canvas& canvas, const Board& board, const BoardGeometry& geometry,
                const TSelCell& cursor, const Highlights& highlights,
                const StepMarks* marks = nullptr);
+// The highlights leave the `tinted` cells (index column * (N + 1) + row) as they are.
 void DrawValues(Canvas& canvas, const Board& board, const BoardGeometry& geometry,
-                const Highlights& highlights);
+                const Highlights& highlights, const std::vector<bool>* tinted = nullptr);
 void DrawPossibilities(Canvas& canvas, const Board& board, const BoardGeometry& geometry,
-                       const Highlights& highlights);
+                       const Highlights& highlights, const std::vector<bool>* tinted = nullptr);
 void DrawNumber(Canvas& canvas, const Board& board, int cellWidth, int X, int Y, int N);
 
 }  // namespace numquill

@@ -237,5 +237,30 @@ TEST(Paint, CollapsedBoardDoesNotFail) {
   p.Paint();
 }
 
+// A step's cells keep their tint whatever digit is chosen and whatever the highlight colours:
+// a pointing pair whose cells hold the chosen digit as a candidate, and a filled cell of it.
+TEST(StepMarksPaint, TintIsNeverPaintedOver) {
+  for (const TColor possible : {clWhite, TColor{0x00FF8080}})
+    for (int digit = 0; digit <= 9; ++digit) {
+      Painted p(3, 3);
+      p.board.Cells[5][5].Value = 4;
+      p.board.FindPossibilities();
+      p.board.CurrentDigit = static_cast<std::uint8_t>(digit);
+      p.highlights.PossibilityHighlightColor = possible;
+      p.highlights.EnteredHighlightColor = 0x0080FF80;
+      StepMarks marks;
+      marks.cells = {{1, 2}, {2, 2}, {5, 5}};
+      p.image.fill(QColor(0xC0, 0xC0, 0xC0));
+      Canvas canvas(p.image, TestPalette());
+      FormPaint(canvas, p.board, p.geometry, p.cursor, p.highlights, &marks);
+      const int cw = p.geometry.CellWidth;
+      for (const auto& [x, y] : marks.cells) {
+        // Just inside the cell's lower right corner, clear of candidates and the digit.
+        const int px = p.geometry.OffsetX + x * cw - 3, py = p.geometry.OffsetY + y * cw - 3;
+        EXPECT_EQ(p.At(px, py), StepCellColor) << "digit " << digit << " cell " << x << "," << y;
+      }
+    }
+}
+
 }  // namespace
 }  // namespace numquill
