@@ -44,11 +44,16 @@ std::optional<StepMarks> StepPanel::Marks() const {
   auto mark = [n](const Candidate& c) {
     return StepMarks::Mark{CellColumn(c.cell, n), CellRow(c.cell, n), c.digit};
   };
-  for (const int cell : shownStep_->cells)
-    marks.cells.emplace_back(CellColumn(cell, n), CellRow(cell, n));
-  for (const Candidate& c : shownStep_->pattern) marks.pattern.push_back(mark(c));
-  for (const Candidate& c : shownStep_->removals) marks.removals.push_back(mark(c));
-  for (const Candidate& c : shownStep_->placements) marks.placements.push_back(mark(c));
+  // A hint shows its pattern from the second press on, what it does at the third.
+  if (press_ >= 2) {
+    for (const int cell : shownStep_->cells)
+      marks.cells.emplace_back(CellColumn(cell, n), CellRow(cell, n));
+    for (const Candidate& c : shownStep_->pattern) marks.pattern.push_back(mark(c));
+  }
+  if (press_ >= 3) {
+    for (const Candidate& c : shownStep_->removals) marks.removals.push_back(mark(c));
+    for (const Candidate& c : shownStep_->placements) marks.placements.push_back(mark(c));
+  }
   marks.wrong = wrong_;
   return marks;
 }
@@ -64,6 +69,7 @@ void StepPanel::ShowNote(const std::string& text) {
 void StepPanel::ShowStep(std::optional<Step> step) {
   shownStep_ = std::move(step);
   noteShown_ = false;
+  press_ = 3;
   wrong_.clear();
   label_->setText(shownStep_ ? QString::fromStdString(shownStep_->text) : QString());
   if (!shownStep_ || area_->isVisible()) return;
@@ -121,12 +127,66 @@ void StepPanel::Check() {
   host_.Repaint();
 }
 
+namespace {
+
+// A technique's step, as against a fault, a stuck board or a full one: a hint in three presses.
+bool IsHint(const Step& step) {
+  return step.technique < Technique::Fault;
+}
+
+}  // namespace
+
+std::string StepPanel::LookAt(const Step& step) const {
+  // The unit that holds the whole pattern, a box first; else the pattern's first cells.
+  std::vector<int> cells = step.cells;
+  for (const auto* list : {&step.placements, &step.removals})
+    if (cells.empty())
+      for (const Candidate& c : *list) cells.push_back(c.cell);
+  const Grid g(board_);
+  const int n = g.n();
+  std::string where;
+  for (const int kind : {2, 1, 0}) {
+    for (int unit = kind * n; unit < (kind + 1) * n && where.empty() && !cells.empty(); ++unit) {
+      bool all = true;
+      for (const int cell : cells) {
+        const int of = kind == 0 ? g.ColumnOf(cell) : kind == 1 ? g.RowOf(cell) : g.BoxOf(cell);
+        all = all && of == unit;
+      }
+      if (all) where = g.UnitName(unit);
+    }
+  }
+  if (where.empty()) {
+    if (cells.size() > 4) cells.resize(4);
+    where = cells.empty() ? std::string("the board") : g.CellList(cells);
+  }
+  return "Look at " + where + ": " + TechniqueName(step.technique) + ".";
+}
+
+void StepPanel::ShowPress() {
+  const std::string look = LookAt(*shownStep_);
+  label_->setText(QString::fromStdString(
+      press_ == 1   ? look
+      : press_ == 2 ? look + " Its pattern is marked; Explain again shows what it does."
+                    : shownStep_->text));
+}
+
 void StepPanel::Explain() {
+  // The hint shown goes a press further: where to look, the pattern, what it does.
+  if (shownStep_ && !noteShown_ && IsHint(*shownStep_) && press_ < 3) {
+    ++press_;
+    ShowPress();
+    host_.Repaint();
+    return;
+  }
   Step step;
   std::vector<std::pair<int, int>> wrong;
   if (!FindStep(step, wrong)) return;
   ShowStep(step);
   wrong_ = std::move(wrong);
+  if (IsHint(step)) {
+    press_ = 1;
+    ShowPress();
+  }
   host_.Repaint();
 }
 

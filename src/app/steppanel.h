@@ -27,7 +27,8 @@ class StepPanel {
 
   QWidget* Widget() const;
 
-  // Solve › Explain next step, Apply step, Rate puzzle.
+  // Solve › Explain next step (a hint in three presses: where to look, the pattern, what it
+  // does), Apply step (at any press), Rate puzzle.
   void Explain();
   void Apply();
   void Rate();
@@ -51,6 +52,10 @@ class StepPanel {
   // behind a fault; false when cancelled.
   bool FindStep(Step& step, std::vector<std::pair<int, int>>& wrong);
   void RunCheck(EntryCheck& check);
+  // "Look at box 5: Pointing.": the first press of a hint.
+  std::string LookAt(const Step& step) const;
+  // The panel's text for the press the hint is at.
+  void ShowPress();
 
   Board& board_;
   Dialogs& dialogs_;
@@ -60,6 +65,8 @@ class StepPanel {
   QScrollArea* area_ = nullptr;
   std::optional<Step> shownStep_;
   bool noteShown_ = false;
+  // How far the hint shown has gone: 1 where to look, 2 the pattern, 3 what it does.
+  int press_ = 3;
   // Entries in red with the step: column, row.
   std::vector<std::pair<int, int>> wrong_;
 };

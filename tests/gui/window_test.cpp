@@ -366,10 +366,17 @@ class WindowTest : public QObject {
     const QPoint inCell(g.OffsetX + 6 * g.CellWidth + 2,
                         g.OffsetY + 8 * g.CellWidth + g.CellWidth / 2);
     QCOMPARE(PixelAt(inCell), clWhite);
+    // A hint in three presses: where to look, then the pattern, then what it does.
     Trigger("Explainnextstep1");
-    QCOMPARE(form->PanelText(), QString("Hidden single: in box 9, 1 fits only r9c7."));
+    QCOMPARE(form->PanelText(), QString("Look at box 9: Hidden single."));
     QVERIFY(form->ShownStep());
     QCOMPARE(form->view()->size(), viewSize);  // the window grew by the panel, not the board
+    QCOMPARE(PixelAt(inCell), clWhite);
+    Trigger("Explainnextstep1");
+    QVERIFY(form->PanelText().startsWith("Look at box 9: Hidden single. Its pattern is marked"));
+    QCOMPARE(PixelAt(inCell), StepCellColor);
+    Trigger("Explainnextstep1");
+    QCOMPARE(form->PanelText(), QString("Hidden single: in box 9, 1 fits only r9c7."));
     QCOMPARE(PixelAt(inCell), StepCellColor);
     QVERIFY(dialogs->shown.empty());
 
@@ -384,6 +391,12 @@ class WindowTest : public QObject {
     QCOMPARE(form->view()->size(), viewSize);
     Trigger("Undo1");
     QCOMPARE(form->image(), before);  // everything as it was, to the pixel
+    // Apply at the first press makes the whole step.
+    Trigger("Explainnextstep1");
+    QCOMPARE(form->PanelText(), QString("Look at box 9: Hidden single."));
+    Trigger("Applystep1");
+    QCOMPARE(form->board().Cells[7][9].Value, 1);
+    Trigger("Undo1");
 
     // Esc, and any edit, take the step away.
     Trigger("Explainnextstep1");
