@@ -46,6 +46,19 @@ std::optional<StepMarks> StepPanel::Marks() const {
   };
   // A hint shows its pattern from the second press on, what it does at the third.
   if (press_ >= 2) {
+    const int w = board_.BoxWidth, h = board_.BoxHeight;
+    for (const int unit : shownStep_->units) {
+      // Columns, rows, then boxes left to right and top to bottom, as the reasoning counts them.
+      const int kind = unit / n, k = unit % n;
+      if (kind == 0) marks.units.push_back({k + 1, 1, k + 1, n});
+      if (kind == 1) marks.units.push_back({1, k + 1, n, k + 1});
+      if (kind == 2) {
+        const int x = k % (n / w) * w + 1, y = k / (n / w) * h + 1;
+        marks.units.push_back({x, y, x + w - 1, y + h - 1});
+      }
+    }
+    for (const Link& l : shownStep_->links)
+      marks.links.push_back({mark(l.from), mark(l.to), l.strong});
     for (const int cell : shownStep_->cells)
       marks.cells.emplace_back(CellColumn(cell, n), CellRow(cell, n));
     for (const Candidate& c : shownStep_->pattern) marks.pattern.push_back(mark(c));
@@ -144,7 +157,7 @@ std::string StepPanel::LookAt(const Step& step) const {
       for (const Candidate& c : *list) cells.push_back(c.cell);
   const Grid g(board_);
   const int n = g.n();
-  std::string where;
+  std::string where = step.units.empty() ? std::string() : g.UnitName(step.units.front());
   for (const int kind : {2, 1, 0}) {
     for (int unit = kind * n; unit < (kind + 1) * n && where.empty() && !cells.empty(); ++unit) {
       bool all = true;

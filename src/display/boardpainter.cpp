@@ -1,6 +1,7 @@
 #include "display/boardpainter.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace numquill {
 
@@ -103,28 +104,73 @@ void FormPaint(Canvas& canvas, const Board& board, const BoardGeometry& geometry
       if (clear) canvas.SetBrushClear();
     }
   if (!marks) return;
+  // Lines and frames grow with the cell, so a step on a 25x25 board reads as well as on 9x9.
+  const int line = std::max(1, cw / 20), frame = std::max(2, cw / 12);
+  const TColor pen = canvas.PenColor(), brush = canvas.BrushColor();
+  const int penWidth = canvas.PenWidth();
+  const bool clear = canvas.BrushClear();
+  auto outline = [&](int x1, int y1, int x2, int y2, TColor color, int width) {
+    canvas.SetPenColor(color);
+    canvas.SetPenWidth(1);
+    canvas.SetBrushClear();
+    for (int k = 0; k < width; ++k) canvas.Rectangle(x1 + k, y1 + k, x2 - k, y2 - k);
+  };
+  for (const StepMarks::Area& a : marks->units)
+    outline(left(a.x1) - 1, top(a.y1) - 1, left(a.x2) + cw, top(a.y2) + cw, StepUnitColor, frame);
+  // A placement's cell framed in green: its candidate alone is small on a big board.
+  for (const StepMarks::Mark& m : marks->placements)
+    outline(left(m.x) + 1, top(m.y) + 1, left(m.x) + cw - 2, top(m.y) + cw - 2, StepPlacementColor,
+            std::max(1, frame / 2));
+  const int k = std::max(board.BoxWidth, board.BoxHeight), p = cw / k;
+  auto centre = [&](const StepMarks::Mark& m) {
+    return std::pair{left(m.x) + p * ((m.digit - 1) % k) + 3 + p / 3,
+                     top(m.y) + p * ((m.digit - 1) / k) + 1 + p / 2};
+  };
+  canvas.SetPenColor(StepLinkColor);
+  canvas.SetPenWidth(line);
+  for (const StepMarks::Link& l : marks->links) {
+    const auto [x1, y1] = centre(l.from);
+    const auto [x2, y2] = centre(l.to);
+    if (l.strong) {
+      canvas.MoveTo(x1, y1);
+      canvas.LineTo(x2, y2);
+      continue;
+    }
+    // Dashes of about a sixth of a cell, with gaps as long.
+    const double length = std::hypot(x2 - x1, y2 - y1);
+    const int dashes = std::max(1, static_cast<int>(length / std::max(3, cw / 6) / 2));
+    for (int d = 0; d < dashes; ++d) {
+      const double a = (2.0 * d) / (2 * dashes - 1), b = (2.0 * d + 1) / (2 * dashes - 1);
+      canvas.MoveTo(x1 + static_cast<int>((x2 - x1) * a), y1 + static_cast<int>((y2 - y1) * a));
+      canvas.LineTo(x1 + static_cast<int>((x2 - x1) * b), y1 + static_cast<int>((y2 - y1) * b));
+    }
+  }
+  canvas.SetPenColor(pen);
+  canvas.SetPenWidth(penWidth);
+  canvas.SetBrushColor(brush);
+  if (clear) canvas.SetBrushClear();
   // The marked candidates drawn again in their colours over the black ones.
   auto redraw = [&](const std::vector<StepMarks::Mark>& list, TColor color, bool strike) {
     canvas.SetFontColor(color);
-    const int k = std::max(board.BoxWidth, board.BoxHeight), p = cw / k;
     for (const StepMarks::Mark& m : list) {
       DrawNumber(canvas, board, cw, left(m.x), top(m.y), m.digit);
       if (!strike) continue;
       const int bx = left(m.x) + p * ((m.digit - 1) % k) + 2,
                 by = top(m.y) + p * ((m.digit - 1) / k);
-      const TColor pen = canvas.PenColor();
       canvas.SetPenColor(color);
+      canvas.SetPenWidth(line);
       canvas.MoveTo(bx, by + p);
       canvas.LineTo(bx + p, by);
       canvas.SetPenColor(pen);
+      canvas.SetPenWidth(penWidth);
     }
   };
   // Entries that differ from the solution, their digits in red.
-  const TColor brush = canvas.BrushColor();
   canvas.SetBrushClear();
   for (const auto& [x, y] : marks->wrong)
     DrawValue(canvas, board, left(x), top(y), cw, board.Cells[x][y], clRed);
   canvas.SetBrushColor(brush);
+  if (clear) canvas.SetBrushClear();
   redraw(marks->pattern, StepPatternColor, false);
   redraw(marks->removals, StepRemovalColor, true);
   redraw(marks->placements, StepPlacementColor, false);

@@ -27,11 +27,24 @@ struct StepMarks {
   std::vector<Mark> pattern, removals, placements;
   // Entered digits that differ from the solution, drawn in red.
   std::vector<std::pair<int, int>> wrong;
+  // Units outlined: the first and last column and row of each, inclusive.
+  struct Area {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  };
+  std::vector<Area> units;
+  // A chain's links between candidates: strong ones solid, weak ones dashed.
+  struct Link {
+    Mark from, to;
+    bool strong = false;
+  };
+  std::vector<Link> links;
 };
 inline constexpr TColor StepCellColor = 0x00B0FFFF;       // light yellow
 inline constexpr TColor StepPatternColor = 0x00D05000;    // blue
 inline constexpr TColor StepRemovalColor = 0x000000E0;    // red
 inline constexpr TColor StepPlacementColor = 0x00008C00;  // green
+inline constexpr TColor StepUnitColor = 0x00008CFF;       // orange
+inline constexpr TColor StepLinkColor = 0x00A000A0;       // purple
 
 // The board alone, for paper or a picture: white paper, black ink, givens bold, entered digits
 // plain, the candidates only when asked; cells of `cellPixels` a side, a margin around.

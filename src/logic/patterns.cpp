@@ -129,6 +129,7 @@ bool FindFish(const Grid& g, int size, Step& step) {
           std::vector<int> baseNames, coverNames;
           for (const int k : pick) {
             baseNames.push_back(lines[k] + 1);
+            s.units.push_back(base + lines[k]);
             for (const int cell : CellsAt(g, base + lines[k], places[k]))
               AddPattern(g, cell, DigitBit(digit), s);
           }

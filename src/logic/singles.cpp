@@ -15,6 +15,7 @@ std::uint32_t Placed(const Grid& g, int unit) {
 }
 
 void Places(Step& step, Technique technique, int cell, int digit) {
+  step = Step{};
   step.technique = technique;
   step.cells = {cell};
   step.pattern = {{cell, digit}};
@@ -56,6 +57,7 @@ bool FindIntersection(const Grid& g, int fromFirst, int fromLast, int intoKind, 
       step = Step{};
       if (!RemoveFrom(g, rest, d, step)) continue;
       step.technique = technique;
+      step.units = {from, into};
       step.cells = cells;
       for (const int c : cells) step.pattern.push_back({c, d});
       step.difficulty = BaseDifficulty(technique);
@@ -86,6 +88,7 @@ bool FindFullHouse(const Grid& g, Step& step) {
     const int d = std::countr_zero(missing);
     if (!g.Has(empty, d)) continue;  // a fault, told as such
     Places(step, Technique::FullHouse, empty, d);
+    step.units = {unit};
     step.text = "Full house: " + g.CellName(empty) + " is the last empty cell in " +
                 g.UnitName(unit) + ", so it takes " + g.DigitName(d) + ".";
     return true;
@@ -116,6 +119,7 @@ bool FindHiddenSingle(const Grid& g, Step& step) {
         if (CountDigits(places) != 1 || (Placed(g, unit) & DigitBit(d))) continue;
         const int cell = g.UnitCell(unit, std::countr_zero(places));
         Places(step, Technique::HiddenSingle, cell, d);
+        step.units = {unit};
         step.difficulty = pass == 0 ? 1.2 : 1.5;
         step.text = "Hidden single: in " + g.UnitName(unit) + ", " + g.DigitName(d) +
                     " fits only " + g.CellName(cell) + ".";

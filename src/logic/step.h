@@ -51,8 +51,16 @@ struct Candidate {
   friend bool operator==(Candidate, Candidate) = default;
 };
 
+// Two candidates a chain joins: strong (one of them is true) or weak (not both are true).
+struct Link {
+  Candidate from, to;
+  bool strong = false;
+};
+
 struct Step {
   Technique technique = Technique::Stuck;
+  std::vector<int> units;          // the units the pattern lies in (see Grid), outlined
+  std::vector<Link> links;         // a chain's links, drawn between candidates
   std::vector<int> cells;          // the cells that make the pattern
   std::vector<Candidate> pattern;  // the candidates that make it
   std::vector<Candidate> placements;

@@ -58,6 +58,7 @@ bool FindNakedSubset(const Grid& g, int size, Step& step) {
       for (std::uint32_t m = digits; m; m &= m - 1) RemoveFrom(g, rest, std::countr_zero(m), step);
       if (step.removals.empty()) return false;
       step.technique = technique;
+      step.units = {unit};
       step.cells.assign(pick, pick + size);
       for (int k = 0; k < size; ++k)
         for (std::uint32_t m = g.cand(pick[k]); m; m &= m - 1)
@@ -104,6 +105,7 @@ bool FindHiddenSubset(const Grid& g, int size, Step& step) {
       }
       if (step.removals.empty()) return false;
       step.technique = technique;
+      step.units = {unit};
       step.cells = cells;
       for (const int c : cells)
         for (std::uint32_t m = g.cand(c) & chosen; m; m &= m - 1)

@@ -362,22 +362,35 @@ class WindowTest : public QObject {
     const QSize viewSize = form->view()->size();
     const QImage before = form->image();
     const BoardGeometry& g = form->geometry();
-    // Inside r9c7, left of its candidates: the pattern's tint shows there.
-    const QPoint inCell(g.OffsetX + 6 * g.CellWidth + 2,
-                        g.OffsetY + 8 * g.CellWidth + g.CellWidth / 2);
-    QCOMPARE(PixelAt(inCell), clWhite);
+    // Pixels of a colour in the cell r<row>c<column>.
+    auto count = [&](int column, int row, TColor color) {
+      int found = 0;
+      for (int dx = 0; dx < g.CellWidth; ++dx)
+        for (int dy = 0; dy < g.CellWidth; ++dy)
+          found += PixelAt({g.OffsetX + (column - 1) * g.CellWidth + dx,
+                            g.OffsetY + (row - 1) * g.CellWidth + dy}) == color;
+      return found;
+    };
+    QCOMPARE(count(7, 9, StepCellColor), 0);
     // A hint in three presses: where to look, then the pattern, then what it does.
     Trigger("Explainnextstep1");
     QCOMPARE(form->PanelText(), QString("Look at box 9: Hidden single."));
     QVERIFY(form->ShownStep());
     QCOMPARE(form->view()->size(), viewSize);  // the window grew by the panel, not the board
-    QCOMPARE(PixelAt(inCell), clWhite);
+    QCOMPARE(count(7, 9, StepCellColor), 0);
+    QCOMPARE(count(7, 9, StepUnitColor), 0);
+    // The pattern: the cell tinted, its box outlined.
     Trigger("Explainnextstep1");
     QVERIFY(form->PanelText().startsWith("Look at box 9: Hidden single. Its pattern is marked"));
-    QCOMPARE(PixelAt(inCell), StepCellColor);
+    QVERIFY(count(7, 9, StepCellColor) > 100);
+    QVERIFY(count(9, 7, StepUnitColor) > 20 && count(8, 8, StepUnitColor) == 0);
+    QCOMPARE(count(6, 9, StepUnitColor), 0);
+    QCOMPARE(count(7, 9, StepPlacementColor), 0);
+    // What it does: the placement framed in green.
     Trigger("Explainnextstep1");
     QCOMPARE(form->PanelText(), QString("Hidden single: in box 9, 1 fits only r9c7."));
-    QCOMPARE(PixelAt(inCell), StepCellColor);
+    QVERIFY(count(7, 9, StepCellColor) > 100);
+    QVERIFY(count(7, 9, StepPlacementColor) > 20);
     QVERIFY(dialogs->shown.empty());
 
     // Apply: the digit goes in as if typed, one undo record, panel and marks gone.
