@@ -189,7 +189,12 @@ bool FindChain(const Grid& g, bool xyOnly, Step& step) {
               step.pattern.push_back(c);
               if (std::find(step.cells.begin(), step.cells.end(), c.cell) == step.cells.end())
                 step.cells.push_back(c.cell);
-              if (k > 0) path += k + 1 == chain.size() ? " and " : ", ";
+              if (k > 0) {
+                // Off to on is the strong link, on to off the weak one.
+                const Candidate from{CellOf(chain[k - 1].cand), DigitOf(chain[k - 1].cand)};
+                step.links.push_back({from, c, !chain[k - 1].on});
+                path += k + 1 == chain.size() ? " and " : ", ";
+              }
               path +=
                   g.CellName(c.cell) + (chain[k].on ? " is " : " is not ") + g.DigitName(c.digit);
             }
