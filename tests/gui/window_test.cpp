@@ -97,6 +97,16 @@ class WindowTest : public QObject {
     form->Repaint();
   }
   TColor PixelAt(QPoint p) { return FromQColor(QColor::fromRgb(form->image().pixel(p))); }
+  // Pixels of a colour in the cell at column, row.
+  int PixelsInCell(int column, int row, TColor color) {
+    const BoardGeometry& g = form->geometry();
+    int found = 0;
+    for (int dx = 0; dx < g.CellWidth; ++dx)
+      for (int dy = 0; dy < g.CellWidth; ++dy)
+        found += PixelAt({g.OffsetX + (column - 1) * g.CellWidth + dx,
+                          g.OffsetY + (row - 1) * g.CellWidth + dy}) == color;
+    return found;
+  }
 
  private slots:
   // The tests keep their settings in a folder of their own, never the user's.
@@ -361,15 +371,8 @@ class WindowTest : public QObject {
     form->AddToUndo();
     const QSize viewSize = form->view()->size();
     const QImage before = form->image();
-    const BoardGeometry& g = form->geometry();
-    // Pixels of a colour in the cell r<row>c<column>.
     auto count = [&](int column, int row, TColor color) {
-      int found = 0;
-      for (int dx = 0; dx < g.CellWidth; ++dx)
-        for (int dy = 0; dy < g.CellWidth; ++dy)
-          found += PixelAt({g.OffsetX + (column - 1) * g.CellWidth + dx,
-                            g.OffsetY + (row - 1) * g.CellWidth + dy}) == color;
-      return found;
+      return PixelsInCell(column, row, color);
     };
     QCOMPARE(count(7, 9, StepCellColor), 0);
     // A hint in three presses: where to look, then the pattern, then what it does.
@@ -451,7 +454,6 @@ class WindowTest : public QObject {
   // fault names them the same way; a puzzle of several solutions cannot be judged.
   void checkEntriesMarksWrongDigits() {
     Load(kPuzzle);  // its digits are locked givens
-    const BoardGeometry& g = form->geometry();
     auto enter = [&](int x, int y, int digit) {
       form->board().CurrentDigit = static_cast<std::uint8_t>(digit);
       form->board().EnterDigit(x, y);
@@ -497,14 +499,7 @@ class WindowTest : public QObject {
                   "; the solution has " + std::to_string(solved(x, y)) + " there";
     QCOMPARE(form->PanelText(), QString::fromStdString(expected + "."));
     // The wrong digits red, the right one not.
-    auto redInk = [&](int x, int y) {
-      int red = 0;
-      for (int dx = 0; dx < g.CellWidth; ++dx)
-        for (int dy = 0; dy < g.CellWidth; ++dy)
-          red += PixelAt({g.OffsetX + (x - 1) * g.CellWidth + dx,
-                          g.OffsetY + (y - 1) * g.CellWidth + dy}) == clRed;
-      return red;
-    };
+    auto redInk = [&](int x, int y) { return PixelsInCell(x, y, clRed); };
     for (const auto& [x, y] : wrong) QVERIFY(redInk(x, y) > 20);
     QCOMPARE(redInk(rx, ry), 0);
     // The board has no solution now: Explain says so and names the same entries.
