@@ -50,8 +50,8 @@ constexpr const char* Usage =
     "            technique | placements (r4c6=7) | removals (r1c2-5) | sentence\n"
     "  rate      print level, score and hardest technique (easy ... extreme)\n"
     "  generate  new puzzles (no FILE): --box WxH [--level easy|medium|hard|expert|extreme]\n"
-    "            [--symmetry none|rotate|mirror|diagonal] [--seed S] [--count K] [--minimal];\n"
-    "            the seed of each goes to standard error\n"
+    "            [--symmetry none|rotate|mirror|diagonal] [--seed S] [--count K] [--minimal]\n"
+    "            [--timeout S]; the seed of each goes to standard error\n"
     "\n"
     "Options:\n"
     "  --box WxH    box shape: W columns and H rows per box (inferred for 4x4, 9x9, 16x16, 25x25)\n"
@@ -239,8 +239,7 @@ int ParseArguments(const std::vector<std::string>& args, Arguments& a, std::ostr
   if (a.command == "generate") {
     if (a.text.boxWidth == 0) return bad("generate wants the box shape, e.g. --box 3x3");
     if (!a.file.empty()) return bad("generate reads no file");
-    if (a.hasOutput || a.timeout > 0)
-      return bad("generate prints its puzzles; -o and --timeout are for puzzles read from a file");
+    if (a.hasOutput) return bad("generate prints its puzzles; -o is for puzzles read from a file");
     a.generate.boxWidth = a.text.boxWidth;
     a.generate.boxHeight = a.text.boxHeight;
     if (a.generate.symmetry == Symmetry::Diagonal && a.text.boxWidth != a.text.boxHeight)
@@ -449,31 +448,34 @@ class Run {
     return static_cast<bool>(out_);
   }
 
-  // The steps, one line each, and the board after them on board_.
+  // The steps, one line each, and the board after them on board_. The count and the steps are
+  // one search, so --timeout bounds them together; the time is checked between steps.
   void Explain() {
-    int solutions = 0;
     auto copy = std::make_unique<Board>(board_);
-    const int result = host_.RunSearch("Checking for a unique solution", [&](SearchControl* c) {
-      return solutions = SolveBruteForce(*copy, true, c);
+    Grid g(board_);
+    const int result = host_.RunSearch("Explaining", [&](SearchControl* c) {
+      const int solutions = SolveBruteForce(*copy, true, c);
+      if (solutions == SearchCancelled) return SearchCancelled;
+      for (;;) {
+        if (c && !c->Trial([](std::vector<std::uint8_t>&) {})) return SearchCancelled;
+        const Step step = StepFor(g, solutions);
+        if (step.technique == Technique::Solved) break;
+        auto list = [&](const std::vector<Candidate>& cands, char sign) {
+          std::string text;
+          for (const Candidate& cand : cands) {
+            if (!text.empty()) text += ',';
+            text += g.CellName(cand.cell) + sign + g.DigitName(cand.digit);
+          }
+          return text;
+        };
+        out_ << TechniqueName(step.technique) << " | " << list(step.placements, '=') << " | "
+             << list(step.removals, '-') << " | " << step.text << '\n';
+        if (!step.Changes()) break;
+        ApplyStep(g, step);
+      }
+      return 0;
     });
     if (result == SearchCancelled) return;
-    Grid g(board_);
-    for (;;) {
-      const Step step = StepFor(g, solutions);
-      if (step.technique == Technique::Solved) break;
-      auto list = [&](const std::vector<Candidate>& cands, char sign) {
-        std::string text;
-        for (const Candidate& c : cands) {
-          if (!text.empty()) text += ',';
-          text += g.CellName(c.cell) + sign + g.DigitName(c.digit);
-        }
-        return text;
-      };
-      out_ << TechniqueName(step.technique) << " | " << list(step.placements, '=') << " | "
-           << list(step.removals, '-') << " | " << step.text << '\n';
-      if (!step.Changes()) break;
-      ApplyStep(g, step);
-    }
     SetValuesInCellOrder(board_, g.values());
     board_.FindPossibilities();
   }
@@ -517,29 +519,48 @@ class Run {
   std::string rated_;
 };
 
-// K puzzles, one a line; the seed of each on standard error, so any can be made again.
-int Generate(Arguments& a, std::ostream& out, std::ostream& err) {
+// K puzzles, one a line; the seed of each on standard error, so any can be made again. Each
+// puzzle's making is a search as the other commands run them: under --timeout, with progress on
+// a terminal.
+int Generate(Arguments& a, std::ostream& out, std::ostream& err, CliEnvironment environment) {
   if (!a.hasSeed) a.generate.seed = std::random_device{}() % 1000000000;
+  CliHost host(err, a.timeout, environment.progressOnErr);
   const std::uint64_t first = a.generate.seed;
+  bool timedOut = false;
   for (int k = 0; k < a.count; ++k) {
     GenerateOptions options = a.generate;
     options.seed = first + static_cast<std::uint64_t>(k);
-    const Generated g = GeneratePuzzle(options);
-    if (!g.ok) {
+    const std::string label = PuzzleLabel(options);
+    host.Start(label + ": ", true);
+    auto made = std::make_unique<Generated>();
+    host.RunSearch("Making a new puzzle", [&](SearchControl* c) {
+      *made = GeneratePuzzle(options, c);
+      return made->cancelled ? SearchCancelled : 0;
+    });
+    if (host.TimedOut()) {
+      timedOut = true;
+      out << "timeout\n";
+      err << "numquill-cli: " << label << ": no puzzle within " << a.timeout << " s\n";
+    } else if (!made->ok) {
       err << "numquill-cli: no " << PuzzleLabel(options) << " puzzle found in " << options.attempts
           << " full boards; try another seed or level\n";
       out.flush();
       return ExitTimedOut;
+    } else {
+      out << FormatTextPuzzle(made->board) << '\n';
     }
-    out << FormatTextPuzzle(g.board) << '\n';
     if (!out) {
       err << "numquill-cli: the output could not be written\n";
       return ExitOutputFailed;
     }
-    err << "numquill-cli: " << PuzzleLabel(options) << '\n';
+    if (!host.TimedOut()) err << "numquill-cli: " << label << '\n';
   }
   out.flush();
-  return out ? ExitRan : ExitOutputFailed;
+  if (!out) {
+    err << "numquill-cli: the output could not be written\n";
+    return ExitOutputFailed;
+  }
+  return timedOut ? ExitTimedOut : ExitRan;
 }
 
 }  // namespace
@@ -548,7 +569,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
            std::ostream& err, CliEnvironment environment) {
   Arguments a;
   if (const int code = ParseArguments(args, a, out, err); code >= 0) return code;
-  if (a.command == "generate") return Generate(a, out, err);
+  if (a.command == "generate") return Generate(a, out, err, environment);
   auto run = std::make_unique<Run>(a, out, err, environment);
   return run->Main(in);
 }

@@ -99,6 +99,23 @@ TEST(Generator, SameSeedSamePuzzleAndMinimalMeansNoGivenCanGo) {
     }
 }
 
+// What a progress display reads: the trials go up as the puzzle is made, while the boards of
+// the generator's checks, which would show the solution, are never handed over. The puzzle is
+// the one made without a control.
+TEST(Generator, CountsItsTrialsAndHandsOverNoDigits) {
+  GenerateOptions o;
+  o.level = Level::Hard;
+  o.seed = 42;
+  SearchControl control;
+  control.wantSnapshot = true;
+  const Generated watched = GeneratePuzzle(o, &control);
+  ASSERT_TRUE(watched.ok);
+  EXPECT_GT(control.trials.load(), 81u);
+  EXPECT_TRUE(control.snapshot.empty());
+  EXPECT_TRUE(control.shareDigits);  // as it was, for the next search on the same control
+  EXPECT_EQ(FormatTextPuzzle(watched.board), FormatTextPuzzle(GeneratePuzzle(o).board));
+}
+
 TEST(Generator, CancelStopsIt) {
   SearchControl control;
   control.cancel = true;
@@ -109,13 +126,18 @@ TEST(Generator, CancelStopsIt) {
   EXPECT_FALSE(g.ok);
 }
 
+std::pair<int, std::string> Cli(std::vector<std::string> args, std::string* err = nullptr,
+                                CliEnvironment environment = {}) {
+  std::istringstream in;
+  std::ostringstream out, e;
+  const int code = RunCli(args, in, out, e, environment);
+  if (err) *err = e.str();
+  return std::pair{code, out.str()};
+}
+
 TEST(Generator, CommandLine) {
-  auto run = [](std::vector<std::string> args, std::string* err = nullptr) {
-    std::istringstream in;
-    std::ostringstream out, e;
-    const int code = RunCli(args, in, out, e);
-    if (err) *err = e.str();
-    return std::pair{code, out.str()};
+  const auto run = [](std::vector<std::string> args, std::string* err = nullptr) {
+    return Cli(std::move(args), err);
   };
   std::string err;
   const auto [code, out] = run({"generate", "--box", "3x2", "--level", "easy", "--symmetry",
@@ -138,9 +160,35 @@ TEST(Generator, CommandLine) {
                                              {"generate", "--box", "3x3", "--seed", "-1"},
                                              {"generate", "--box", "3x3", "--count", "0"},
                                              {"generate", "--box", "3x3", "file.txt"},
-                                             {"generate", "--box", "3x3", "-o", "out.sdk"},
-                                             {"generate", "--box", "3x3", "--timeout", "5"}})
+                                             {"generate", "--box", "3x3", "-o", "out.sdk"}})
     EXPECT_EQ(run(bad).first, 2) << bad.back();
+}
+
+// A puzzle that takes long (this one ran past ten minutes) is given up after --timeout, as the
+// searches of the other commands are, and the next one is made; on a terminal its progress
+// shows, counting trials.
+TEST(Generator, CommandLineTimeout) {
+  std::string err;
+  const auto [code, out] = Cli(
+      {"generate", "--box", "5x5", "--minimal", "--seed", "1", "--count", "2", "--timeout", "0.2"},
+      &err);
+  EXPECT_EQ(code, 3);
+  EXPECT_EQ(out, "timeout\ntimeout\n");
+  EXPECT_EQ(err,
+            "numquill-cli: 25x25 medium, minimal, seed 1: no puzzle within 0.2 s\n"
+            "numquill-cli: 25x25 medium, minimal, seed 2: no puzzle within 0.2 s\n");
+
+  const auto shown =
+      Cli({"generate", "--box", "5x5", "--minimal", "--seed", "1", "--timeout", "1.3"}, &err,
+          {.progressOnErr = true});
+  EXPECT_EQ(shown.first, 3);
+  const std::string line = "\r25x25 medium, minimal, seed 1: Making a new puzzle... ";
+  const std::size_t at = err.find(line);
+  ASSERT_NE(at, std::string::npos) << err;
+  const std::string progress =
+      err.substr(at + line.size(), err.find('\r', at + 1) - at - line.size());
+  EXPECT_TRUE(progress.ends_with(" trials, 1 s")) << progress;
+  EXPECT_GT(std::stoull(progress), 0u) << progress;
 }
 
 }  // namespace
