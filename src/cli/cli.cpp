@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -51,7 +52,9 @@ constexpr const char* Usage =
     "  rate      print level, score and hardest technique (easy ... extreme)\n"
     "  generate  new puzzles (no FILE): --box WxH [--level easy|medium|hard|expert|extreme]\n"
     "            [--symmetry none|rotate|mirror|diagonal] [--seed S] [--count K] [--minimal]\n"
-    "            [--timeout S]; the seed of each goes to standard error\n"
+    "            [--timeout S]; the seed of each goes to standard error. 4x4 boards come easy\n"
+    "            only, 6x6 up to expert, bigger ones at every level; the default is medium\n"
+    "            (easy on 4x4)\n"
     "\n"
     "Options:\n"
     "  --box WxH    box shape: W columns and H rows per box (inferred for 4x4, 9x9, 16x16, 25x25)\n"
@@ -163,7 +166,7 @@ struct Arguments {
   TextPuzzleOptions text;
   // generate
   GenerateOptions generate;
-  bool hasSeed = false;
+  bool hasSeed = false, hasLevel = false;
   int count = 1;
 };
 
@@ -175,6 +178,15 @@ bool ParseName(std::string_view text, const char* const (&names)[N], Enum& value
       return true;
     }
   return false;
+}
+
+// "9x9", or "6x6 (3x2 boxes)" where the side does not tell the boxes.
+std::string ShapeName(int boxWidth, int boxHeight) {
+  const std::string side = std::to_string(boxWidth * boxHeight);
+  std::string name = side + "x" + side;
+  if (boxWidth != boxHeight)
+    name += " (" + std::to_string(boxWidth) + "x" + std::to_string(boxHeight) + " boxes)";
+  return name;
 }
 
 bool ParseNumber(std::string_view text, std::uint64_t& value) {
@@ -210,6 +222,7 @@ int ParseArguments(const std::vector<std::string>& args, Arguments& a, std::ostr
       static const char* const levels[] = {"easy", "medium", "hard", "expert", "extreme"};
       if (!hasValue || !ParseName(args[++i], levels, a.generate.level))
         return bad("--level wants easy, medium, hard, expert or extreme");
+      a.hasLevel = true;
     } else if (arg == "--symmetry") {
       static const char* const symmetries[] = {"none", "rotate", "mirror", "diagonal"};
       if (!hasValue || !ParseName(args[++i], symmetries, a.generate.symmetry))
@@ -240,10 +253,26 @@ int ParseArguments(const std::vector<std::string>& args, Arguments& a, std::ostr
     if (a.text.boxWidth == 0) return bad("generate wants the box shape, e.g. --box 3x3");
     if (!a.file.empty()) return bad("generate reads no file");
     if (a.hasOutput) return bad("generate prints its puzzles; -o is for puzzles read from a file");
-    a.generate.boxWidth = a.text.boxWidth;
-    a.generate.boxHeight = a.text.boxHeight;
-    if (a.generate.symmetry == Symmetry::Diagonal && a.text.boxWidth != a.text.boxHeight)
+    const int w = a.text.boxWidth, h = a.text.boxHeight;
+    a.generate.boxWidth = w;
+    a.generate.boxHeight = h;
+    if (a.generate.symmetry == Symmetry::Diagonal && w != h)
       return bad("a diagonal mirror needs square boxes");
+    if (!a.hasLevel) a.generate.level = DefaultLevel(w, h);
+    if (!LevelReachable(w, h, a.generate.level)) {
+      const std::vector<Level> levels = ReachableLevels(w, h);
+      std::string reached = LevelName(levels.front());
+      reached += levels.size() == 1 ? std::string(" only")
+                                    : std::string(" to ") + LevelName(levels.back());
+      return bad("no " + std::string(LevelName(a.generate.level)) + " puzzle can be made on " +
+                 ShapeName(w, h) + " boards, which reach " + reached);
+    }
+    // Puzzle k has seed S + k: the last one must not wrap round to seed 0.
+    if (a.hasSeed && a.generate.seed > std::numeric_limits<std::uint64_t>::max() -
+                                           static_cast<std::uint64_t>(a.count - 1))
+      return bad("--seed " + std::to_string(a.generate.seed) + " with --count " +
+                 std::to_string(a.count) + " goes past the last seed, " +
+                 std::to_string(std::numeric_limits<std::uint64_t>::max()));
     return -1;
   }
   static const char* const commands[] = {"show",  "hint",    "complete", "solve",

@@ -167,6 +167,33 @@ Generated Generate(const GenerateOptions& options, SearchControl* control) {
 
 }  // namespace
 
+// The highest level of each box shape, by box width and height (2 to 5). Measured over 100 seeds
+// a shape and level, and 40 more with each symmetry on the small shapes: no 4x4 puzzle went past
+// easy and no 6x6 one past expert (which half the seeds reach there, as medium); 8x8 reaches
+// extreme from three seeds in four, every bigger shape from every seed tried.
+constexpr Level kHighestLevel[4][4] = {
+    {Level::Easy, Level::Expert, Level::Extreme, Level::Extreme},
+    {Level::Expert, Level::Extreme, Level::Extreme, Level::Extreme},
+    {Level::Extreme, Level::Extreme, Level::Extreme, Level::Extreme},
+    {Level::Extreme, Level::Extreme, Level::Extreme, Level::Extreme},
+};
+
+bool LevelReachable(int boxWidth, int boxHeight, Level level) {
+  if (boxWidth < 2 || boxWidth > 5 || boxHeight < 2 || boxHeight > 5) return false;
+  return level <= kHighestLevel[boxWidth - 2][boxHeight - 2];
+}
+
+std::vector<Level> ReachableLevels(int boxWidth, int boxHeight) {
+  std::vector<Level> levels;
+  for (const Level level : {Level::Easy, Level::Medium, Level::Hard, Level::Expert, Level::Extreme})
+    if (LevelReachable(boxWidth, boxHeight, level)) levels.push_back(level);
+  return levels;
+}
+
+Level DefaultLevel(int boxWidth, int boxHeight) {
+  return LevelReachable(boxWidth, boxHeight, Level::Medium) ? Level::Medium : Level::Easy;
+}
+
 const char* SymmetryName(Symmetry symmetry) {
   static const char* const names[] = {"none", "rotate", "mirror", "diagonal"};
   return names[static_cast<int>(symmetry)];

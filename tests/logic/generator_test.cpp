@@ -116,6 +116,46 @@ TEST(Generator, CountsItsTrialsAndHandsOverNoDigits) {
   EXPECT_EQ(FormatTextPuzzle(watched.board), FormatTextPuzzle(GeneratePuzzle(o).board));
 }
 
+// The table of levels per shape holds what the generator makes: the highest level of a shape
+// comes from some seed, the next one from none.
+TEST(Generator, ReachableLevelsAreTheOnesItMakes) {
+  const struct {
+    int w, h;
+    Level highest;
+  } shapes[] = {{2, 2, Level::Easy},
+                {2, 3, Level::Expert},
+                {3, 2, Level::Expert},
+                {2, 4, Level::Extreme},
+                {3, 3, Level::Extreme}};
+  for (const auto& shape : shapes) {
+    const std::string label = std::to_string(shape.w) + "x" + std::to_string(shape.h);
+    const std::vector<Level> levels = ReachableLevels(shape.w, shape.h);
+    ASSERT_FALSE(levels.empty()) << label;
+    EXPECT_EQ(levels.front(), Level::Easy) << label;
+    EXPECT_EQ(levels.back(), shape.highest) << label;
+    EXPECT_EQ(static_cast<int>(levels.size()), static_cast<int>(shape.highest) + 1) << label;
+    EXPECT_TRUE(LevelReachable(shape.w, shape.h, DefaultLevel(shape.w, shape.h))) << label;
+    auto madeFromSomeSeed = [&](Level level) {
+      GenerateOptions o;
+      o.boxWidth = shape.w;
+      o.boxHeight = shape.h;
+      o.level = level;
+      for (o.seed = 1; o.seed <= 8; ++o.seed)
+        if (GeneratePuzzle(o).ok) return true;
+      return false;
+    };
+    EXPECT_TRUE(madeFromSomeSeed(shape.highest)) << label;
+    if (shape.highest != Level::Extreme) {
+      const Level above = static_cast<Level>(static_cast<int>(shape.highest) + 1);
+      EXPECT_FALSE(LevelReachable(shape.w, shape.h, above)) << label;
+      EXPECT_FALSE(madeFromSomeSeed(above)) << label;
+    }
+  }
+  EXPECT_EQ(DefaultLevel(2, 2), Level::Easy);
+  EXPECT_EQ(DefaultLevel(3, 2), Level::Medium);
+  EXPECT_EQ(DefaultLevel(5, 5), Level::Medium);
+}
+
 TEST(Generator, CancelStopsIt) {
   SearchControl control;
   control.cancel = true;
@@ -162,6 +202,50 @@ TEST(Generator, CommandLine) {
                                              {"generate", "--box", "3x3", "file.txt"},
                                              {"generate", "--box", "3x3", "-o", "out.sdk"}})
     EXPECT_EQ(run(bad).first, 2) << bad.back();
+}
+
+// Levels a shape cannot reach are refused at once, naming those it can; without --level a shape
+// gets one it reaches; seeds that would run past the last one are refused.
+TEST(Generator, CommandLineRefusesWhatCannotBeMade) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;  // empty: the puzzles are made
+    int puzzles = 0;
+  } cases[] = {
+      {{"--box", "2x2", "--level", "medium"},
+       "no medium puzzle can be made on 4x4 boards, which reach easy only"},
+      {{"--box", "3x2", "--level", "extreme"},
+       "no extreme puzzle can be made on 6x6 (3x2 boxes) boards, which reach easy to expert"},
+      {{"--box", "2x3", "--level", "expert", "--seed", "2"}, "", 1},
+      {{"--box", "2x2", "--seed", "5"}, "", 1},
+      {{"--box", "2x2", "--seed", "18446744073709551615", "--count", "2"},
+       "--seed 18446744073709551615 with --count 2 goes past the last seed, "
+       "18446744073709551615"},
+      {{"--box", "2x2", "--seed", "18446744073709551614", "--count", "2"}, "", 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"generate"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string err;
+    const auto [code, out] = Cli(args, &err);
+    const std::string label = c.args[1] + " " + c.args[3];
+    if (*c.error) {
+      EXPECT_EQ(code, 2) << label;
+      EXPECT_EQ(out, "") << label;
+      EXPECT_EQ(err, "numquill-cli: " + std::string(c.error) + "\n") << label;
+    } else {
+      EXPECT_EQ(code, 0) << label << ": " << err;
+      EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.puzzles) << label;
+    }
+  }
+  std::string err;
+  Cli({"generate", "--box", "2x2", "--seed", "5"}, &err);
+  EXPECT_EQ(err, "numquill-cli: 4x4 easy, seed 5\n");
+  Cli({"generate", "--box", "3x3", "--seed", "5"}, &err);
+  EXPECT_EQ(err, "numquill-cli: 9x9 medium, seed 5\n");
+  const auto [code, help] = Cli({"--help"});
+  EXPECT_NE(help.find("4x4 boards come easy\n            only, 6x6 up to expert"),
+            std::string::npos);
 }
 
 // A puzzle that takes long (this one ran past ten minutes) is given up after --timeout, as the
