@@ -86,6 +86,10 @@ inline int CountWithCadical(const Encoding& e, const std::string& config = {},
   } terminator;
   terminator.stop = std::move(stop);
   CaDiCaL::Solver solver;
+  // Silent, as in the program: its messages would land among the benchmark's output.
+  solver.set("quiet", 1);
+  solver.set("report", 0);
+  solver.set("verbose", 0);
   solver.connect_terminator(&terminator);
   if (!config.empty()) solver.configure(config.c_str());
   for (const auto& option : options) solver.set_long_option(option.c_str());

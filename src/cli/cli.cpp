@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -50,8 +51,10 @@ constexpr const char* Usage =
     "            technique | placements (r4c6=7) | removals (r1c2-5) | sentence\n"
     "  rate      print level, score and hardest technique (easy ... extreme)\n"
     "  generate  new puzzles (no FILE): --box WxH [--level easy|medium|hard|expert|extreme]\n"
-    "            [--symmetry none|rotate|mirror|diagonal] [--seed S] [--count K] [--minimal];\n"
-    "            the seed of each goes to standard error\n"
+    "            [--symmetry none|rotate|mirror|diagonal] [--seed S] [--count K] [--minimal]\n"
+    "            [--timeout S]; the seed of each goes to standard error. 4x4 boards come easy\n"
+    "            only, 6x6 up to expert, bigger ones at every level; the default is medium\n"
+    "            (easy on 4x4)\n"
     "\n"
     "Options:\n"
     "  --box WxH    box shape: W columns and H rows per box (inferred for 4x4, 9x9, 16x16, 25x25)\n"
@@ -163,7 +166,7 @@ struct Arguments {
   TextPuzzleOptions text;
   // generate
   GenerateOptions generate;
-  bool hasSeed = false;
+  bool hasSeed = false, hasLevel = false;
   int count = 1;
 };
 
@@ -175,6 +178,15 @@ bool ParseName(std::string_view text, const char* const (&names)[N], Enum& value
       return true;
     }
   return false;
+}
+
+// "9x9", or "6x6 (3x2 boxes)" where the side does not tell the boxes.
+std::string ShapeName(int boxWidth, int boxHeight) {
+  const std::string side = std::to_string(boxWidth * boxHeight);
+  std::string name = side + "x" + side;
+  if (boxWidth != boxHeight)
+    name += " (" + std::to_string(boxWidth) + "x" + std::to_string(boxHeight) + " boxes)";
+  return name;
 }
 
 bool ParseNumber(std::string_view text, std::uint64_t& value) {
@@ -210,6 +222,7 @@ int ParseArguments(const std::vector<std::string>& args, Arguments& a, std::ostr
       static const char* const levels[] = {"easy", "medium", "hard", "expert", "extreme"};
       if (!hasValue || !ParseName(args[++i], levels, a.generate.level))
         return bad("--level wants easy, medium, hard, expert or extreme");
+      a.hasLevel = true;
     } else if (arg == "--symmetry") {
       static const char* const symmetries[] = {"none", "rotate", "mirror", "diagonal"};
       if (!hasValue || !ParseName(args[++i], symmetries, a.generate.symmetry))
@@ -239,12 +252,27 @@ int ParseArguments(const std::vector<std::string>& args, Arguments& a, std::ostr
   if (a.command == "generate") {
     if (a.text.boxWidth == 0) return bad("generate wants the box shape, e.g. --box 3x3");
     if (!a.file.empty()) return bad("generate reads no file");
-    if (a.hasOutput || a.timeout > 0)
-      return bad("generate prints its puzzles; -o and --timeout are for puzzles read from a file");
-    a.generate.boxWidth = a.text.boxWidth;
-    a.generate.boxHeight = a.text.boxHeight;
-    if (a.generate.symmetry == Symmetry::Diagonal && a.text.boxWidth != a.text.boxHeight)
+    if (a.hasOutput) return bad("generate prints its puzzles; -o is for puzzles read from a file");
+    const int w = a.text.boxWidth, h = a.text.boxHeight;
+    a.generate.boxWidth = w;
+    a.generate.boxHeight = h;
+    if (a.generate.symmetry == Symmetry::Diagonal && w != h)
       return bad("a diagonal mirror needs square boxes");
+    if (!a.hasLevel) a.generate.level = DefaultLevel(w, h);
+    if (!LevelReachable(w, h, a.generate.level)) {
+      const std::vector<Level> levels = ReachableLevels(w, h);
+      std::string reached = LevelName(levels.front());
+      reached += levels.size() == 1 ? std::string(" only")
+                                    : std::string(" to ") + LevelName(levels.back());
+      return bad("no " + std::string(LevelName(a.generate.level)) + " puzzle can be made on " +
+                 ShapeName(w, h) + " boards, which reach " + reached);
+    }
+    // Puzzle k has seed S + k: the last one must not wrap round to seed 0.
+    if (a.hasSeed && a.generate.seed > std::numeric_limits<std::uint64_t>::max() -
+                                           static_cast<std::uint64_t>(a.count - 1))
+      return bad("--seed " + std::to_string(a.generate.seed) + " with --count " +
+                 std::to_string(a.count) + " goes past the last seed, " +
+                 std::to_string(std::numeric_limits<std::uint64_t>::max()));
     return -1;
   }
   static const char* const commands[] = {"show",  "hint",    "complete", "solve",
@@ -449,31 +477,34 @@ class Run {
     return static_cast<bool>(out_);
   }
 
-  // The steps, one line each, and the board after them on board_.
+  // The steps, one line each, and the board after them on board_. The count and the steps are
+  // one search, so --timeout bounds them together; the time is checked between steps.
   void Explain() {
-    int solutions = 0;
     auto copy = std::make_unique<Board>(board_);
-    const int result = host_.RunSearch("Checking for a unique solution", [&](SearchControl* c) {
-      return solutions = SolveBruteForce(*copy, true, c);
+    Grid g(board_);
+    const int result = host_.RunSearch("Explaining", [&](SearchControl* c) {
+      const int solutions = SolveBruteForce(*copy, true, c);
+      if (solutions == SearchCancelled) return SearchCancelled;
+      for (;;) {
+        if (c && !c->Trial([](std::vector<std::uint8_t>&) {})) return SearchCancelled;
+        const Step step = StepFor(g, solutions);
+        if (step.technique == Technique::Solved) break;
+        auto list = [&](const std::vector<Candidate>& cands, char sign) {
+          std::string text;
+          for (const Candidate& cand : cands) {
+            if (!text.empty()) text += ',';
+            text += g.CellName(cand.cell) + sign + g.DigitName(cand.digit);
+          }
+          return text;
+        };
+        out_ << TechniqueName(step.technique) << " | " << list(step.placements, '=') << " | "
+             << list(step.removals, '-') << " | " << step.text << '\n';
+        if (!step.Changes()) break;
+        ApplyStep(g, step);
+      }
+      return 0;
     });
     if (result == SearchCancelled) return;
-    Grid g(board_);
-    for (;;) {
-      const Step step = StepFor(g, solutions);
-      if (step.technique == Technique::Solved) break;
-      auto list = [&](const std::vector<Candidate>& cands, char sign) {
-        std::string text;
-        for (const Candidate& c : cands) {
-          if (!text.empty()) text += ',';
-          text += g.CellName(c.cell) + sign + g.DigitName(c.digit);
-        }
-        return text;
-      };
-      out_ << TechniqueName(step.technique) << " | " << list(step.placements, '=') << " | "
-           << list(step.removals, '-') << " | " << step.text << '\n';
-      if (!step.Changes()) break;
-      ApplyStep(g, step);
-    }
     SetValuesInCellOrder(board_, g.values());
     board_.FindPossibilities();
   }
@@ -517,29 +548,48 @@ class Run {
   std::string rated_;
 };
 
-// K puzzles, one a line; the seed of each on standard error, so any can be made again.
-int Generate(Arguments& a, std::ostream& out, std::ostream& err) {
+// K puzzles, one a line; the seed of each on standard error, so any can be made again. Each
+// puzzle's making is a search as the other commands run them: under --timeout, with progress on
+// a terminal.
+int Generate(Arguments& a, std::ostream& out, std::ostream& err, CliEnvironment environment) {
   if (!a.hasSeed) a.generate.seed = std::random_device{}() % 1000000000;
+  CliHost host(err, a.timeout, environment.progressOnErr);
   const std::uint64_t first = a.generate.seed;
+  bool timedOut = false;
   for (int k = 0; k < a.count; ++k) {
     GenerateOptions options = a.generate;
     options.seed = first + static_cast<std::uint64_t>(k);
-    const Generated g = GeneratePuzzle(options);
-    if (!g.ok) {
+    const std::string label = PuzzleLabel(options);
+    host.Start(label + ": ", true);
+    auto made = std::make_unique<Generated>();
+    host.RunSearch("Making a new puzzle", [&](SearchControl* c) {
+      *made = GeneratePuzzle(options, c);
+      return made->cancelled ? SearchCancelled : 0;
+    });
+    if (host.TimedOut()) {
+      timedOut = true;
+      out << "timeout\n";
+      err << "numquill-cli: " << label << ": no puzzle within " << a.timeout << " s\n";
+    } else if (!made->ok) {
       err << "numquill-cli: no " << PuzzleLabel(options) << " puzzle found in " << options.attempts
           << " full boards; try another seed or level\n";
       out.flush();
       return ExitTimedOut;
+    } else {
+      out << FormatTextPuzzle(made->board) << '\n';
     }
-    out << FormatTextPuzzle(g.board) << '\n';
     if (!out) {
       err << "numquill-cli: the output could not be written\n";
       return ExitOutputFailed;
     }
-    err << "numquill-cli: " << PuzzleLabel(options) << '\n';
+    if (!host.TimedOut()) err << "numquill-cli: " << label << '\n';
   }
   out.flush();
-  return out ? ExitRan : ExitOutputFailed;
+  if (!out) {
+    err << "numquill-cli: the output could not be written\n";
+    return ExitOutputFailed;
+  }
+  return timedOut ? ExitTimedOut : ExitRan;
 }
 
 }  // namespace
@@ -548,7 +598,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
            std::ostream& err, CliEnvironment environment) {
   Arguments a;
   if (const int code = ParseArguments(args, a, out, err); code >= 0) return code;
-  if (a.command == "generate") return Generate(a, out, err);
+  if (a.command == "generate") return Generate(a, out, err, environment);
   auto run = std::make_unique<Run>(a, out, err, environment);
   return run->Main(in);
 }

@@ -27,7 +27,8 @@ std::vector<int> Permutation(int n, Random& random) {
 // A random full board: the boxes on the diagonal (which share no row or column) filled at
 // random, the rest by the trial solver, then the board's symmetries applied at random: digits
 // relabelled, rows moved within their bands and bands among themselves, the same for columns.
-bool FullBoard(int w, int h, Random& random, Board& board) {
+// 1 when filled, 0 when the diagonal boxes admit no completion, SearchCancelled.
+int FullBoard(int w, int h, Random& random, Board& board, SearchControl* control) {
   const int n = w * h;
   board.SetBoxSize(w, h);
   board.ClearBoard(false);
@@ -38,7 +39,7 @@ bool FullBoard(int w, int h, Random& random, Board& board) {
           static_cast<std::uint8_t>(digits[k] + 1);
   }
   board.FindPossibilities();
-  if (SolveBruteForce(board, false) != 1) return false;
+  if (const int found = SolveBruteForce(board, false, control); found != 1) return found;
 
   const std::vector<int> label = Permutation(n, random);
   // Rows: W bands of H rows; columns: H stacks of W columns.
@@ -55,7 +56,7 @@ bool FullBoard(int w, int h, Random& random, Board& board) {
       TCell& to = transpose ? board.Cells[y][x] : board.Cells[x][y];
       to.Value = static_cast<std::uint8_t>(label[from - 1] + 1);
     }
-  return true;
+  return 1;
 }
 
 // The cells that come and go together under the symmetry, each group once.
@@ -77,16 +78,121 @@ std::vector<std::vector<std::pair<int, int>>> Groups(int n, Symmetry symmetry) {
   return groups;
 }
 
-bool Unique(const Board& board) {
+// 1 when the board has one solution, 0 or 2 otherwise, SearchCancelled.
+int Solutions(const Board& board, SearchControl* control) {
   auto copy = std::make_unique<Board>(board);
-  return SolveBruteForce(*copy, true) == 1;
+  return SolveBruteForce(*copy, true, control);
 }
 
-bool Cancelled(SearchControl* control) {
-  return control && control->cancel.load(std::memory_order_relaxed);
+// Counts a step of the generator's own (a board begun, a given tried) as a trial, so the
+// progress shown moves also where its checks need no branching; false once cancelled.
+bool Tick(SearchControl* control) {
+  return !control || control->Trial([](std::vector<std::uint8_t>&) {});
+}
+
+Generated Cancelled(Generated& result) {
+  result.cancelled = true;
+  return std::move(result);
+}
+
+Generated Generate(const GenerateOptions& options, SearchControl* control) {
+  Generated result;
+  const int w = options.boxWidth, h = options.boxHeight, n = w * h;
+  const Symmetry symmetry =
+      options.symmetry == Symmetry::Diagonal && w != h ? Symmetry::None : options.symmetry;
+  const double cap = MaxScore(options.level);
+  Random random(options.seed);
+  Board& board = result.board;
+  for (int attempt = 0; attempt < options.attempts; ++attempt) {
+    if (!Tick(control)) return Cancelled(result);
+    const int filled = FullBoard(w, h, random, board, control);
+    if (filled == SearchCancelled) return Cancelled(result);
+    if (filled != 1) continue;
+    board.FindPossibilities();
+    // Take away what can go, group by group in random order: the solution stays single and the
+    // level at most the one asked.
+    auto groups = Groups(n, symmetry);
+    Shuffle(groups, random);
+    // On big boards proving the solution single gets dear as the givens thin out: there the
+    // taking away stops once at most half the cells are given and the level is the one asked.
+    const int stopAtGiven = n >= 16 && !options.minimal ? n * n / 2 : 0;
+    int given = n * n;
+    for (const auto& group : groups) {
+      if (!Tick(control)) return Cancelled(result);
+      std::uint8_t kept[2];
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        kept[k] = board.Cells[group[k].first][group[k].second].Value;
+        board.Cells[group[k].first][group[k].second].Value = 0;
+      }
+      board.FindPossibilities();
+      // A given that a single forces back (its cell's only candidate, or its digit's only place
+      // in a unit) changes neither the solution nor, beyond singles, the level: no search needed.
+      bool forced = true;
+      for (std::size_t k = 0; k < group.size(); ++k)
+        forced &= CountPossValue(board, kept[k], group[k].first, group[k].second) == 1;
+      bool keep = forced;
+      if (!forced) {
+        const int solutions = Solutions(board, control);
+        if (solutions == SearchCancelled) return Cancelled(result);
+        keep = solutions == 1;
+      }
+      if (keep && !forced && options.level != Level::Extreme && !options.minimal) {
+        const Rating rating = RatePuzzle(board, 1, cap, control);
+        if (rating.cancelled) return Cancelled(result);
+        keep = rating.score <= cap;
+      }
+      if (!keep) {
+        for (std::size_t k = 0; k < group.size(); ++k)
+          board.Cells[group[k].first][group[k].second].Value = kept[k];
+        board.FindPossibilities();
+        continue;
+      }
+      given -= static_cast<int>(group.size());
+      if (given <= stopAtGiven) {
+        const Rating rating = RatePuzzle(board, 1, cap, control);
+        if (rating.cancelled) return Cancelled(result);
+        if (LevelOf(rating.score) == options.level) break;
+      }
+    }
+    result.rating = RatePuzzle(board, 1, 1e9, control);
+    if (result.rating.cancelled) return Cancelled(result);
+    if (result.rating.level != options.level) continue;
+    board.LockAll();
+    board.FindPossibilities();
+    result.ok = true;
+    return result;
+  }
+  return result;
 }
 
 }  // namespace
+
+// The highest level of each box shape, by box width and height (2 to 5). Measured over 100 seeds
+// a shape and level, and 40 more with each symmetry on the small shapes: no 4x4 puzzle went past
+// easy and no 6x6 one past expert (which half the seeds reach there, as medium); 8x8 reaches
+// extreme from three seeds in four, every bigger shape from every seed tried.
+constexpr Level kHighestLevel[4][4] = {
+    {Level::Easy, Level::Expert, Level::Extreme, Level::Extreme},
+    {Level::Expert, Level::Extreme, Level::Extreme, Level::Extreme},
+    {Level::Extreme, Level::Extreme, Level::Extreme, Level::Extreme},
+    {Level::Extreme, Level::Extreme, Level::Extreme, Level::Extreme},
+};
+
+bool LevelReachable(int boxWidth, int boxHeight, Level level) {
+  if (boxWidth < 2 || boxWidth > 5 || boxHeight < 2 || boxHeight > 5) return false;
+  return level <= kHighestLevel[boxWidth - 2][boxHeight - 2];
+}
+
+std::vector<Level> ReachableLevels(int boxWidth, int boxHeight) {
+  std::vector<Level> levels;
+  for (const Level level : {Level::Easy, Level::Medium, Level::Hard, Level::Expert, Level::Extreme})
+    if (LevelReachable(boxWidth, boxHeight, level)) levels.push_back(level);
+  return levels;
+}
+
+Level DefaultLevel(int boxWidth, int boxHeight) {
+  return LevelReachable(boxWidth, boxHeight, Level::Medium) ? Level::Medium : Level::Easy;
+}
 
 const char* SymmetryName(Symmetry symmetry) {
   static const char* const names[] = {"none", "rotate", "mirror", "diagonal"};
@@ -107,73 +213,11 @@ std::string PuzzleLabel(const GenerateOptions& options) {
 }
 
 Generated GeneratePuzzle(const GenerateOptions& options, SearchControl* control) {
-  Generated result;
-  const int w = options.boxWidth, h = options.boxHeight, n = w * h;
-  const Symmetry symmetry =
-      options.symmetry == Symmetry::Diagonal && w != h ? Symmetry::None : options.symmetry;
-  const double cap = MaxScore(options.level);
-  Random random(options.seed);
-  Board& board = result.board;
-  for (int attempt = 0; attempt < options.attempts; ++attempt) {
-    if (Cancelled(control)) {
-      result.cancelled = true;
-      return result;
-    }
-    if (!FullBoard(w, h, random, board)) continue;
-    board.FindPossibilities();
-    // Take away what can go, group by group in random order: the solution stays single and the
-    // level at most the one asked.
-    auto groups = Groups(n, symmetry);
-    Shuffle(groups, random);
-    // On big boards proving the solution single gets dear as the givens thin out: there the
-    // taking away stops once at most half the cells are given and the level is the one asked.
-    const int stopAtGiven = n >= 16 && !options.minimal ? n * n / 2 : 0;
-    int given = n * n;
-    for (const auto& group : groups) {
-      if (Cancelled(control)) {
-        result.cancelled = true;
-        return result;
-      }
-      std::uint8_t kept[2];
-      for (std::size_t k = 0; k < group.size(); ++k) {
-        kept[k] = board.Cells[group[k].first][group[k].second].Value;
-        board.Cells[group[k].first][group[k].second].Value = 0;
-      }
-      board.FindPossibilities();
-      // A given that a single forces back (its cell's only candidate, or its digit's only place
-      // in a unit) changes neither the solution nor, beyond singles, the level: no search needed.
-      bool forced = true;
-      for (std::size_t k = 0; k < group.size(); ++k)
-        forced &= CountPossValue(board, kept[k], group[k].first, group[k].second) == 1;
-      bool keep = forced || Unique(board);
-      if (keep && !forced && options.level != Level::Extreme && !options.minimal)
-        keep = RatePuzzle(board, 1, cap, control).score <= cap;
-      if (!keep) {
-        for (std::size_t k = 0; k < group.size(); ++k)
-          board.Cells[group[k].first][group[k].second].Value = kept[k];
-        board.FindPossibilities();
-        continue;
-      }
-      given -= static_cast<int>(group.size());
-      if (given <= stopAtGiven &&
-          LevelOf(RatePuzzle(board, 1, cap, control).score) == options.level)
-        break;
-    }
-    if (Cancelled(control)) {
-      result.cancelled = true;
-      return result;
-    }
-    result.rating = RatePuzzle(board, 1, 1e9, control);
-    if (result.rating.cancelled) {
-      result.cancelled = true;
-      return result;
-    }
-    if (result.rating.level != options.level) continue;
-    board.LockAll();
-    board.FindPossibilities();
-    result.ok = true;
-    return result;
-  }
+  if (!control) return Generate(options, nullptr);
+  const bool shared = control->shareDigits;
+  control->shareDigits = false;
+  Generated result = Generate(options, control);
+  control->shareDigits = shared;
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "logic/reasoning.h"
@@ -39,6 +40,15 @@ struct Generated {
 // the symmetry, while the rater keeps the level at most the one asked; tries another full board
 // until the level is met.
 Generated GeneratePuzzle(const GenerateOptions& options, SearchControl* control = nullptr);
+
+// Whether a box shape's puzzles come at the level, as measured by running the generator over
+// many seeds: 4x4 boards are always easy (too few cells for anything past singles), 6x6 boards
+// reach expert, the bigger shapes every level. A level out of reach fails whatever the seed.
+bool LevelReachable(int boxWidth, int boxHeight, Level level);
+// The levels a box shape reaches, easiest first.
+std::vector<Level> ReachableLevels(int boxWidth, int boxHeight);
+// The level asked for when none is given: the highest one the shape reaches, up to medium.
+Level DefaultLevel(int boxWidth, int boxHeight);
 
 // "9x9 hard, seed 1234567": how a puzzle is shared and asked for again.
 std::string PuzzleLabel(const GenerateOptions& options);

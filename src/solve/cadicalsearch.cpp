@@ -37,6 +37,11 @@ void CadicalSearch::Clause(const std::vector<int>& lits) {
 void CadicalSearch::Start(const std::uint8_t* value, const std::uint32_t* cand) {
   const int cells = shape_.cells, n = shape_.n;
   solver_ = std::make_unique<CaDiCaL::Solver>();
+  // CaDiCaL writes its messages to standard output (e.g. "c found falsified original clause"
+  // when an excluded completion was the last one), where numquill-cli prints its boards.
+  solver_->set("quiet", 1);
+  solver_->set("report", 0);
+  solver_->set("verbose", 0);
   // Tuned for satisfiable formulas; on the hardest 25x25 boards it finds the first completion in
   // about half the time, and proves there is no other one faster too.
   solver_->configure("sat");

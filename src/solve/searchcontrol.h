@@ -24,6 +24,9 @@ struct SearchControl {
   std::vector<std::uint8_t> snapshot;
   // Microseconds of sleep per trial, so tests can make a search last.
   std::uint32_t throttleMicros = 0;
+  // Off while the search works on boards of its own rather than the one shown (the generator's
+  // checks): their digits would show the puzzle's solution, so a snapshot asked for stays empty.
+  bool shareDigits = true;
 
   // What a search does between trials: counts the trial, hands over its digits when a snapshot
   // is wanted (`fill` writes them into the vector it is given), sleeps when throttled. False
@@ -32,7 +35,7 @@ struct SearchControl {
   bool Trial(Fill&& fill) {
     trials.fetch_add(1, std::memory_order_relaxed);
     if (cancel.load(std::memory_order_relaxed)) return false;
-    if (wantSnapshot.load(std::memory_order_relaxed)) {
+    if (shareDigits && wantSnapshot.load(std::memory_order_relaxed)) {
       {
         const std::lock_guard<std::mutex> lock(snapshotMutex);
         fill(snapshot);

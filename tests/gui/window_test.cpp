@@ -605,6 +605,30 @@ class WindowTest : public QObject {
     QCOMPARE(form->PanelText(), QString());
   }
 
+  void makingAPuzzleCountsItsTrialsAndKeepsItsBoardsHidden() {
+    Load(kPuzzle);
+    const std::string before = SerializeBuffer(form->board(), {1, 1});
+    const QImage shownBefore = form->image();
+    form->searchThrottleMicros = 2000;  // thousands of trials: seconds
+    GenerateOptions asked;
+    asked.seed = 7;
+    dialogs->puzzles = {asked};
+    QString status;
+    bool boardAsItWas = false;
+    QTimer::singleShot(TForm1::ProgressDelayMs + 300, this, [&] {
+      auto* box = form->findChild<SearchProgress*>();
+      if (!box) return;
+      status = box->findChild<QLabel*>("Status")->text();
+      // The generator's boards would show the new puzzle's solution.
+      boardAsItWas = form->image() == shownBefore;
+      QTest::mouseClick(box->CancelButton, Qt::LeftButton);
+    });
+    Trigger("Newpuzzle1");
+    QVERIFY2(status.contains(" trials, ") && !status.startsWith("0 trials"), qPrintable(status));
+    QVERIFY(boardAsItWas);
+    QCOMPARE(SerializeBuffer(form->board(), {1, 1}), before);  // cancelled: as it was
+  }
+
   void deleteBackspaceAndTheClipboardKeys() {
     for (const Qt::Key clear : {Qt::Key_Delete, Qt::Key_Backspace}) {
       Key(Qt::Key_5);

@@ -530,6 +530,43 @@ TEST(CountSide, SearchedThroughBoardsHaveNoCompletion) {
   EXPECT_GT(checked, 100);
 }
 
+// CaDiCaL keeps quiet whatever it is asked: numquill-cli prints its boards on standard output,
+// where a line of CaDiCaL's would pass for one of them.
+TEST(CadicalSearch, WritesNothingToStandardOutputOrError) {
+  const struct {
+    const char* name;
+    std::string board;
+    int completions;  // up to 100
+  } cases[] = {
+      // Its one completion found at the root, then ruled out: CaDiCaL used to say "c found
+      // falsified original clause".
+      {"one completion, forced", "." + std::string("234341221434321"), 1},
+      {"several completions", std::string(16, '.'), 100},
+      {"a cell without candidates", "123....4" + std::string(8, '.'), 0},
+  };
+  const numquill::Shape& shape = GetShape(2, 2);
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> value, solution;
+    std::vector<std::uint32_t> cand;
+    ToCells(test::FromText(c.board, 2, 2), value, cand);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    CadicalSearch search(shape);
+    search.Start(value.data(), cand.data());
+    // Every completion in turn, each ruled out once found, until none is left.
+    int found = 0;
+    while (found < 100 && search.Run(-1, nullptr, solution) == 1) {
+      search.Exclude(solution);
+      ++found;
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "") << c.name;
+    EXPECT_EQ(err, "") << c.name;
+    EXPECT_EQ(found, c.completions) << c.name;
+  }
+}
+
 TEST(CountPossValueDifferential, MatchesOnRandomCells) {
   std::mt19937 rng(7);
   for (const Shape s : AllShapes()) {

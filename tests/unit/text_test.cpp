@@ -296,6 +296,14 @@ TEST(Cli, TimeoutGivesUpAPuzzleAndGoesOn) {
   const CliRun r = Cli({"count", "--timeout", "0.2", "-"}, hard + "\n" + easy + "\n");
   EXPECT_EQ(r.code, 3);
   EXPECT_EQ(r.out, "timeout\nmultiple\n");
+  // The reasoning commands too: this one is counted within a tenth of a second, and its steps
+  // then take more than a second.
+  const std::string stepwise = test::ReadLines("minimal-25x25.txt")[16];
+  for (const char* command : {"explain", "rate"}) {
+    const CliRun steps = Cli({command, "--timeout", "0.2", "-"}, stepwise + "\n");
+    EXPECT_EQ(steps.code, 3) << command;
+    EXPECT_TRUE(steps.out.ends_with("timeout\n")) << command << ": " << steps.out.substr(0, 200);
+  }
   // On a terminal a search past a second shows how far it has got, then clears the line.
   const CliRun shown =
       Cli({"solve", "--timeout", "1.3", "-"}, hard + "\n", {.progressOnErr = true});
