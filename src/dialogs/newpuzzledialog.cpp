@@ -1,5 +1,7 @@
 #include "dialogs/newpuzzledialog.h"
 
+#include <QStandardItemModel>
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -73,6 +75,7 @@ bool NewPuzzleDialog::Choose(GenerateOptions& options, bool& seedGiven) {
   Rows->setValue(options.boxHeight);
   LevelBox->setCurrentIndex(static_cast<int>(options.level));
   SymmetryBox->setCurrentIndex(static_cast<int>(options.symmetry));
+  ShapeChanged();
   if (exec() != QDialog::Accepted) return false;
   options.boxWidth = Columns->value();
   options.boxHeight = Rows->value();
@@ -92,6 +95,16 @@ void NewPuzzleDialog::ShapeChanged() {
   if (SymmetryBox && Columns->value() != Rows->value() &&
       SymmetryBox->currentIndex() == static_cast<int>(Symmetry::Diagonal))
     SymmetryBox->setCurrentIndex(static_cast<int>(Symmetry::None));
+  // Levels the shape cannot reach are greyed, and one of them chosen gives way to the default.
+  if (LevelBox) {
+    const int w = Columns->value(), h = Rows->value();
+    auto* model = qobject_cast<QStandardItemModel*>(LevelBox->model());
+    for (int k = 0; k < LevelBox->count(); ++k)
+      if (QStandardItem* item = model ? model->item(k) : nullptr)
+        item->setEnabled(LevelReachable(w, h, static_cast<Level>(k)));
+    if (!LevelReachable(w, h, static_cast<Level>(LevelBox->currentIndex())))
+      LevelBox->setCurrentIndex(static_cast<int>(DefaultLevel(w, h)));
+  }
   update();
 }
 

@@ -1,6 +1,9 @@
 // The size dialog: its preview's pixels and the label.
 #include <gtest/gtest.h>
 
+#include <QStandardItemModel>
+
+#include "dialogs/newpuzzledialog.h"
 #include "dialogs/sizedialog.h"
 
 namespace numquill {
@@ -70,6 +73,23 @@ TEST(SizeDialog, PreviewSixteenFallsShort) {
   const Preview p = Paint(4, 4);  // 18-pixel cells, 288 wide
   EXPECT_EQ(p.At(40 + 288, 100), 0u);
   EXPECT_NE(p.At(40 + 289, 100), 0u);
+}
+
+// The new-puzzle dialog greys the levels a shape cannot reach and leaves none of them chosen.
+TEST(NewPuzzleDialog, OffersOnlyTheLevelsAShapeReaches) {
+  NewPuzzleDialog dialog;
+  auto* model = qobject_cast<QStandardItemModel*>(dialog.LevelBox->model());
+  ASSERT_NE(model, nullptr);
+  dialog.LevelBox->setCurrentIndex(static_cast<int>(Level::Hard));
+  dialog.Columns->setValue(2);
+  dialog.Rows->setValue(2);
+  for (int k = 0; k < dialog.LevelBox->count(); ++k)
+    EXPECT_EQ(model->item(k)->isEnabled(), LevelReachable(2, 2, static_cast<Level>(k))) << k;
+  EXPECT_FALSE(model->item(static_cast<int>(Level::Hard))->isEnabled());
+  EXPECT_EQ(dialog.LevelBox->currentIndex(), static_cast<int>(DefaultLevel(2, 2)));
+  dialog.Columns->setValue(3);
+  dialog.Rows->setValue(3);
+  for (int k = 0; k < dialog.LevelBox->count(); ++k) EXPECT_TRUE(model->item(k)->isEnabled());
 }
 
 }  // namespace
