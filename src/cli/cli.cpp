@@ -517,9 +517,14 @@ class Run {
     });
     char score[16];
     std::snprintf(score, sizeof score, "%.1f", rating.score);
-    rated_ = rating.fault ? std::string("fault 0.0 Fault")
-                          : std::string(LevelName(rating.level)) + ' ' + score + ' ' +
-                                TechniqueName(rating.hardest);
+    if (rating.fault) {
+      rated_ = rating.faultKind == RatingFault::NoSolution         ? "fault 0.0 No solution"
+               : rating.faultKind == RatingFault::SeveralSolutions ? "fault 0.0 Several solutions"
+                                                                   : "fault 0.0 Fault";
+      return;
+    }
+    rated_ =
+        std::string(LevelName(rating.level)) + ' ' + score + ' ' + TechniqueName(rating.hardest);
   }
 
   int OutputFailed() {

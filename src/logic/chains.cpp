@@ -151,7 +151,9 @@ bool FindChain(const Grid& g, bool xyOnly, Step& step) {
     seenStamp[key(start, false)] = stamp;
     parent[key(start, false)] = -1;
     while (!queue.empty() && --budget > 0) {
-      const auto [node, length] = queue.front();
+      // Not a structured binding: the lambda below captures both, which clang 14 refuses.
+      const Node node = queue.front().first;
+      const int length = queue.front().second;
       queue.pop_front();
       if (node.on && length >= (xyOnly ? 6 : 4)) {
         // One of start and node.cand is true.

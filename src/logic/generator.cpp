@@ -167,10 +167,12 @@ Generated Generate(const GenerateOptions& options, SearchControl* control) {
 
 }  // namespace
 
-// The highest level of each box shape, by box width and height (2 to 5). Measured over 100 seeds
-// a shape and level, and 40 more with each symmetry on the small shapes: no 4x4 puzzle went past
-// easy and no 6x6 one past expert (which half the seeds reach there, as medium); 8x8 reaches
-// extreme from three seeds in four, every bigger shape from every seed tried.
+// The highest level of each box shape, by box width and height (2 to 5), as the generator made
+// them: over 100 seeds a level on boards up to 8x8 (and 40 more with each of rotate and mirror),
+// 20 on the bigger ones. No 4x4 puzzle went past easy (the givens leave nothing for more than
+// singles) and no 6x6 one past expert (medium and expert came from about half the seeds, fewer
+// with a symmetry); 8x8 reached extreme from three seeds in four, every bigger shape each level
+// from every seed.
 constexpr Level kHighestLevel[4][4] = {
     {Level::Easy, Level::Expert, Level::Extreme, Level::Extreme},
     {Level::Expert, Level::Extreme, Level::Extreme, Level::Extreme},

@@ -19,6 +19,8 @@ struct Finder {
 };
 
 constexpr const char* kNoSolution = "Fault: the puzzle has no solution as it stands.";
+constexpr const char* kSeveralSolutions =
+    "Fault: the puzzle has several solutions, so logic alone cannot finish it.";
 // The highest score of easy, medium, hard and expert.
 constexpr double kLevelMax[] = {2.3, 3.4, 4.5, 7.99};
 
@@ -126,7 +128,14 @@ Step StepFor(const Grid& g, int solutions) {
   Step step;
   if (FindFault(g, step)) return step;
   if (solutions == 0 && g.EmptyCells() > 0) return Named(Technique::Fault, kNoSolution);
-  return NextStep(g, solutions == 1);
+  step = NextStep(g, solutions == 1);
+  // Each step holds in every solution, so with several the steps run out before the board is
+  // full: said here, where the player would otherwise look for a harder technique.
+  if (solutions >= 2 && step.technique == Technique::Stuck)
+    step.text =
+        "No logical step applies here: the puzzle has several solutions, and logic cannot choose "
+        "between them; Solve (Brute force) fills in one.";
+  return step;
 }
 
 Step NextStep(const Board& board) {
@@ -165,6 +174,7 @@ Rating RatePuzzle(const Board& board, SearchControl* control) {
   Step step;
   if (FindFault(Grid(board), step)) {
     rating.fault = true;
+    rating.faultKind = RatingFault::BrokenRule;
     rating.hardest = Technique::Fault;
     rating.faultText = step.text;
     return rating;
@@ -183,8 +193,16 @@ Rating RatePuzzle(const Board& board, int solutions, double maxScore, SearchCont
   Grid g(board);
   if (solutions == 0 && g.EmptyCells() > 0) {
     rating.fault = true;
+    rating.faultKind = RatingFault::NoSolution;
     rating.hardest = Technique::Fault;
     rating.faultText = kNoSolution;
+    return rating;
+  }
+  if (solutions >= 2) {
+    rating.fault = true;
+    rating.faultKind = RatingFault::SeveralSolutions;
+    rating.hardest = Technique::Fault;
+    rating.faultText = kSeveralSolutions;
     return rating;
   }
   for (;;) {
@@ -199,6 +217,7 @@ Rating RatePuzzle(const Board& board, int solutions, double maxScore, SearchCont
     }
     if (step.technique == Technique::Fault) {  // only a wrong step could bring one
       rating.fault = true;
+      rating.faultKind = RatingFault::BrokenRule;
       rating.faultText = step.text;
       break;
     }

@@ -23,6 +23,7 @@ Step NextStep(const Grid& g, bool unique, double maxDifficulty);
 
 // The step for a grid whose puzzle has `solutions` solutions (0, 1, or 2 for several): a fault,
 // the puzzle's having no solution, or NextStep with unique rectangles where the solution is one.
+// Where there are several, a Stuck step says so: logic cannot choose between them.
 Step StepFor(const Grid& g, int solutions);
 
 // The same for a board as the window shows it, counting its solutions itself.
@@ -40,9 +41,14 @@ Level LevelOf(double score);
 // The highest score of a level (extreme has none).
 double MaxScore(Level level);
 
+// Why a board has no rating: a rule broken, no solution, or several solutions (logic alone
+// cannot finish a puzzle that has more than one).
+enum class RatingFault { None, BrokenRule, NoSolution, SeveralSolutions };
+
 struct Rating {
   bool cancelled = false;
-  bool fault = false;   // the board breaks the rules or has no solution; `hardest` says which
+  bool fault = false;  // no rating: `faultKind` says why, `faultText` in a sentence
+  RatingFault faultKind = RatingFault::None;
   bool solved = false;  // logic alone solved it (otherwise trial is needed, and it is extreme)
   Level level = Level::Easy;
   double score = 0;

@@ -58,8 +58,9 @@ inline void TextReader(const std::uint8_t* data, std::size_t size) {
 
 // numquill-cli with any arguments (the bytes before the first NUL, one a line) and any standard
 // input (the rest). It never writes a file (-o is dropped), reads no path but standard input,
-// and gives each search a fifth of a second. It must end with a known exit code, a line per
-// answer, and messages without raw control bytes.
+// makes at most one new puzzle (--count is dropped) and gives each search a fifth of a second.
+// It must end with a known exit code, a line per answer, and messages without raw control
+// bytes.
 inline void CliRunner(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t split = std::min(bytes.find('\0'), bytes.size());
@@ -68,7 +69,7 @@ inline void CliRunner(const std::uint8_t* data, std::size_t size) {
   bool dropNext = false, positional = false;
   for (std::string arg; std::getline(lines, arg);) {
     if (std::exchange(dropNext, false)) continue;
-    if (arg == "-o") {
+    if (arg == "-o" || arg == "--count") {
       dropNext = true;
       continue;
     }

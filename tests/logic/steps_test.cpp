@@ -330,10 +330,35 @@ TEST(StepsRating, LevelsFollowTheHardestStep) {
   const Rating hard = RatePuzzle(FromText(test::ReadLines("forum-hardest-1106.txt")[0]));
   EXPECT_EQ(hard.level, Level::Extreme);
   EXPECT_FALSE(hard.solved);
-  // A fault is told, not rated.
-  const Rating fault = RatePuzzle(FromText("11" + std::string(14, '.'), 2, 2));
-  EXPECT_TRUE(fault.fault);
-  EXPECT_EQ(fault.faultText, "Fault: 1 appears twice in row 1 (r1c1 and r1c2).");
+  // A board that breaks a rule, has no solution or has several is told so, not rated: logic
+  // cannot finish a puzzle with several solutions, which is no sign of its being hard.
+  const struct {
+    std::string board;
+    RatingFault kind;
+    const char* text;
+  } faults[] = {
+      {"11" + std::string(14, '.'), RatingFault::BrokenRule,
+       "Fault: 1 appears twice in row 1 (r1c1 and r1c2)."},
+      {"..12.1..1....43.", RatingFault::NoSolution,
+       "Fault: the puzzle has no solution as it stands."},
+      {std::string(16, '.'), RatingFault::SeveralSolutions,
+       "Fault: the puzzle has several solutions, so logic alone cannot finish it."},
+      {"1234" + std::string(12, '.'), RatingFault::SeveralSolutions,
+       "Fault: the puzzle has several solutions, so logic alone cannot finish it."},
+  };
+  for (const auto& f : faults) {
+    const Rating fault = RatePuzzle(FromText(f.board, 2, 2));
+    EXPECT_TRUE(fault.fault) << f.board;
+    EXPECT_EQ(fault.faultKind, f.kind) << f.board;
+    EXPECT_EQ(fault.faultText, f.text) << f.board;
+  }
+  // With several solutions the steps that hold in all of them are still shown; where they run
+  // out, the step says why.
+  const Step stuck = NextStep(FromText(std::string(16, '.'), 2, 2));
+  EXPECT_EQ(stuck.technique, Technique::Stuck);
+  EXPECT_NE(stuck.text.find("the puzzle has several solutions"), std::string::npos) << stuck.text;
+  const Step single = NextStep(FromText("123." + std::string(12, '.'), 2, 2));
+  EXPECT_EQ(single.technique, Technique::FullHouse);
   EXPECT_EQ(LevelOf(1.2), Level::Easy);
   EXPECT_EQ(LevelOf(3.2), Level::Medium);
   EXPECT_EQ(LevelOf(4.2), Level::Hard);

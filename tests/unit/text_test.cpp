@@ -256,12 +256,33 @@ TEST(Cli, ExplainAndRate) {
             "from the rest of row 7; r7c7 loses 2, r7c9 loses 2.");
   while (std::getline(lines, line)) last = line;
   EXPECT_EQ(last.find('.'), std::string::npos) << last;  // the solved board
+  // A board with no rating says why: a rule broken, no solution, several solutions.
   const CliRun rated =
-      Cli({"rate", "-"}, "123.341221434321\n" + top + "\n11" + std::string(14, '.') + "\n");
-  EXPECT_EQ(rated.out, "easy 1.0 Full house\nmedium 2.6 Pointing\nfault 0.0 Fault\n");
-  // A board logic alone cannot finish says so and stops.
-  const CliRun stuck = Cli({"explain", "-"}, std::string(16, '.') + "\n");
-  EXPECT_EQ(stuck.out.substr(0, stuck.out.find(" |")), "No logical step");
+      Cli({"rate", "-"}, "123.341221434321\n" + top + "\n11" + std::string(14, '.') +
+                             "\n..12.1..1....43.\n" + std::string(16, '.') + "\n");
+  EXPECT_EQ(rated.out,
+            "easy 1.0 Full house\nmedium 2.6 Pointing\nfault 0.0 Fault\nfault 0.0 No "
+            "solution\nfault 0.0 Several solutions\n");
+  // A board logic alone cannot finish says so and stops; with several solutions, that is why.
+  const struct {
+    std::string board;
+    const char* last;
+  } stuckCases[] = {
+      {test::ReadLines("forum-hardest-1106.txt")[0],
+       "No logical step applies here; Solve (Brute force) can still finish the puzzle."},
+      {std::string(16, '.'),
+       "No logical step applies here: the puzzle has several solutions, and logic cannot "
+       "choose between them; Solve (Brute force) fills in one."},
+      {"..12.1..1....43.", "Fault: the puzzle has no solution as it stands."},
+  };
+  for (const auto& c : stuckCases) {
+    const CliRun stuck = Cli({"explain", "-"}, c.board + "\n");
+    std::istringstream lines(stuck.out);
+    std::string line, step;
+    while (std::getline(lines, line))
+      if (line.find(" | ") != std::string::npos) step = line;
+    EXPECT_TRUE(step.ends_with(std::string(" | ") + c.last)) << step;
+  }
 }
 
 TEST(Cli, EndlessInputIsRefusedNotHeld) {
