@@ -158,6 +158,13 @@ void BoardCopy::Restore(Board& board) const {
     for (int y = 1; y <= board.GridSize; ++y) board.Cells[x][y] = cells_[x][y];
 }
 
+int BoxShapeCount(int cells) {
+  int count = 0;
+  for (int w = 2; w <= 5; ++w)
+    for (int h = 2; h <= 5; ++h) count += w * h * w * h == cells;
+  return count;
+}
+
 std::vector<BoxShape> BoxShapesFor(int cells) {
   std::vector<BoxShape> shapes;
   for (int w = 2; w <= 5; ++w)

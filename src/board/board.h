@@ -38,6 +38,8 @@ struct BoxShape {
 };
 // The shapes whose board has `cells` cells (none, one, or a shape and its transpose).
 std::vector<BoxShape> BoxShapesFor(int cells);
+// How many of them, without building the list: for reading many puzzles.
+int BoxShapeCount(int cells);
 
 // A set of digits 1..25 kept as one 32-bit mask (bit d = digit d).
 class DigitSet {

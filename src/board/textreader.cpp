@@ -29,7 +29,7 @@ std::string GridText(int side) {
 
 int GridSide(int cells) {
   if (cells < 4 || cells > MaxGridSize) return 0;
-  return BoxShapesFor(cells * cells).empty() ? 0 : cells;
+  return BoxShapeCount(cells * cells) == 0 ? 0 : cells;
 }
 
 TextPuzzleReader::TextPuzzleReader(const TextPuzzleOptions& options) : options_(options) {
@@ -38,6 +38,7 @@ TextPuzzleReader::TextPuzzleReader(const TextPuzzleOptions& options) : options_(
 
 std::string TextPuzzleReader::Cells(std::string_view text) const {
   std::string cells;
+  cells.reserve(text.size());
   for (const char c : text)
     if (!Decoration(c)) cells += c;
   return cells;
@@ -78,8 +79,8 @@ void TextPuzzleReader::Line(std::string_view text, bool blank) {
     if (side_ != 0) rows_.push_back({std::string(), number_, true});
     return;
   }
-  // Anything between the first cell and the last besides the cells themselves.
-  const bool decorated = cells.size() != text.size() - text.find_first_not_of(" \t");
+  // Grid lines drawn between the cells; spaces alone tell nothing.
+  const bool decorated = text.find_first_of("|-+*=") != std::string_view::npos;
   if (side_ != 0) {
     if (count == side_) {
       rows_.push_back({std::move(cells), number_, decorated});
@@ -101,20 +102,21 @@ void TextPuzzleReader::Line(std::string_view text, bool blank) {
     rows_.push_back({std::move(cells), number_, decorated});
     return;
   }
-  OneLine(cells, number_);
+  OneLine(std::move(cells), number_);
 }
 
-void TextPuzzleReader::OneLine(std::string_view cells, std::uint64_t line) {
+void TextPuzzleReader::OneLine(std::string cells, std::uint64_t line) {
   TextPuzzleOptions options = options_;
-  const std::vector<BoxShape> shapes = BoxShapesFor(static_cast<int>(cells.size()));
   // A side that more than one box shape makes is asked for later; its symbols are checked now.
-  if (options.boxWidth == 0 && shapes.size() > 1) {
-    options.boxWidth = shapes[0].width;
-    options.boxHeight = shapes[0].height;
+  if (options.boxWidth == 0 && BoxShapeCount(static_cast<int>(cells.size())) > 1) {
+    const BoxShape shape = BoxShapesFor(static_cast<int>(cells.size())).front();
+    options.boxWidth = shape.width;
+    options.boxHeight = shape.height;
   }
   TextPuzzleCells checked;
   std::string fault = ReadTextPuzzle(cells, options, checked);
-  ready_.push_back({fault.empty() ? std::string(cells) : std::string(), std::move(fault), line});
+  if (!fault.empty()) cells.clear();
+  ready_.push_back({std::move(cells), std::move(fault), line});
 }
 
 void TextPuzzleReader::CloseGrid(const std::string& cause) {
@@ -122,7 +124,7 @@ void TextPuzzleReader::CloseGrid(const std::string& cause) {
   if (cause.empty()) {
     std::string all;
     for (const Row& r : rows_) all += r.cells;
-    OneLine(all, first);
+    OneLine(std::move(all), first);
   } else {
     ready_.push_back({std::string(), GridText(side_) + "; " + cause, first});
   }
@@ -146,7 +148,7 @@ void TextPuzzleReader::SettleSixteen() {
   std::vector<Row> rows = std::move(rows_);
   rows_.clear();
   side_ = 0;
-  for (const Row& r : rows) OneLine(r.cells, r.line);
+  for (Row& r : rows) OneLine(std::move(r.cells), r.line);
 }
 
 int TextPuzzleReader::FullRows() const {

@@ -46,7 +46,7 @@ class TextPuzzleReader {
     bool decorated;
   };
   void Line(std::string_view text, bool blank);
-  void OneLine(std::string_view text, std::uint64_t line);
+  void OneLine(std::string cells, std::uint64_t line);
   // Closes the rows held: a whole grid, or the fault of a grid cut short (`cause` says why).
   void CloseGrid(const std::string& cause);
   // The rows of 16 cells held until it is known whether they are a 16x16 grid or 4x4 puzzles.

@@ -22,6 +22,7 @@
 #include "board/printable.h"
 #include "board/sdkformat.h"
 #include "board/textpuzzle.h"
+#include "board/textreader.h"
 #include "fileio/puzzlefile.h"
 #include "logic/generator.h"
 #include "logic/reasoning.h"
@@ -34,11 +35,13 @@ namespace {
 
 constexpr const char* Usage =
     "usage: numquill-cli COMMAND [--box WxH] [-o OUT.sdk] [--timeout S] FILE\n"
+    "       numquill-cli --help | --version\n"
     "\n"
     "Reads a puzzle file (.sdk) or text puzzles from FILE ('-' for standard input): one per\n"
-    "line, row-major, '.' or '0' for\n"
-    "an empty cell, digits as 1-9 then A-P (case ignored); blank lines and lines starting with\n"
-    "'#' are skipped. Prints the board after the command, one line per puzzle, as it goes.\n"
+    "line, row-major, or a grid of N lines (with or without '|', '-', '+' decorations); '.' or\n"
+    "'0' for an empty cell, digits as 1-9 then A-P (case ignored); blank lines and lines\n"
+    "starting with '#', '//' or ';' are skipped. Prints the board after the command, one line\n"
+    "per puzzle, as it goes.\n"
     "\n"
     "Commands:\n"
     "  show      print the puzzle as read\n"
@@ -197,8 +200,9 @@ bool ParseNumber(std::string_view text, std::uint64_t& value) {
 // Fills `a`; returns -1 to go on, else the exit code (usage printed, or an error named).
 int ParseArguments(const std::vector<std::string>& args, Arguments& a, std::ostream& out,
                    std::ostream& err) {
+  // A usage error: one line, and where to read more.
   auto bad = [&err](const std::string& what) {
-    err << "numquill-cli: " << what << '\n';
+    err << "numquill-cli: " << what << "\ntry 'numquill-cli --help'\n";
     return ExitBadInput;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -206,6 +210,10 @@ int ParseArguments(const std::vector<std::string>& args, Arguments& a, std::ostr
     const bool hasValue = i + 1 < args.size();
     if (arg == "-h" || arg == "--help") {
       out << Usage;
+      return ExitRan;
+    }
+    if (arg == "--version") {
+      out << "numquill-cli " << NUMQUILL_VERSION << '\n';
       return ExitRan;
     }
     if (arg == "--box") {
@@ -245,8 +253,7 @@ int ParseArguments(const std::vector<std::string>& args, Arguments& a, std::ostr
     } else if (a.file.empty()) {
       a.file = arg;
     } else {
-      err << "numquill-cli: unexpected argument '" << Printable(arg) << "'\n" << Usage;
-      return ExitBadInput;
+      return bad("unexpected argument '" + Printable(arg) + "'");
     }
   }
   if (a.command == "generate") {
@@ -279,12 +286,9 @@ int ParseArguments(const std::vector<std::string>& args, Arguments& a, std::ostr
                                          "count", "convert", "explain",  "rate"};
   bool known = false;
   for (const char* c : commands) known |= a.command == c;
-  if (!known || a.file.empty()) {
-    if (!a.command.empty() && !known)
-      err << "numquill-cli: unknown command '" << Printable(a.command) << "'\n";
-    err << Usage;
-    return ExitBadInput;
-  }
+  if (a.command.empty()) return bad("no command given");
+  if (!known) return bad("unknown command '" + Printable(a.command) + "'");
+  if (a.file.empty()) return bad(a.command + " wants a FILE to read ('-' for standard input)");
   return -1;
 }
 
@@ -374,24 +378,36 @@ class Run {
     return Finish();
   }
 
-  // Reads the puzzles line by line (into board_ unless `checkOnly`) and calls `each(text,
-  // number)` for each one; returns the exit code of the first bad line or of `each` (which
-  // returns -1 to go on), else -1 at the end.
+  // Reads the puzzles line by line, in any form the text reader takes (into board_ unless
+  // `checkOnly`), and calls `each(text, number)` for each one, `number` the line it starts on;
+  // returns the exit code of the first bad entry or of `each` (which returns -1 to go on), else
+  // -1 at the end.
   template <class Each>
   int ForEachPuzzle(LineReader& lines, bool checkOnly, Each each) {
     std::string line;
-    TextPuzzleCells checked;  // a line read only to check it
+    TextPuzzleCells checked;  // an entry read only to check it
+    TextPuzzleReader reader(a_.text);
+    TextEntry entry;
+    auto take = [&]() -> int {
+      while (reader.Next(entry)) {
+        // The reader has checked the cells; what is left is a shape the length does not tell.
+        const bool shapeUnknown =
+            a_.text.boxWidth == 0 && BoxShapeCount(static_cast<int>(entry.text.size())) > 1;
+        if (entry.fault.empty() && (!checkOnly || shapeUnknown))
+          entry.fault = checkOnly ? ReadTextPuzzle(entry.text, a_.text, checked)
+                                  : ParseTextPuzzle(entry.text, a_.text, board_);
+        if (!entry.fault.empty()) return Bad(Where(entry.line) + entry.fault);
+        if (const int code = each(entry.text, entry.line); code >= 0) return code;
+      }
+      return -1;
+    };
     for (LineReader::Status s; (s = lines.Next(line)) != LineReader::End;) {
       if (s == LineReader::TooLong) return LineTooLong(lines.Number());
-      const std::string_view text = PuzzleLine(line);
-      if (text.empty()) continue;
-      if (const std::string fault = checkOnly ? ReadTextPuzzle(text, a_.text, checked)
-                                              : ParseTextPuzzle(text, a_.text, board_);
-          !fault.empty())
-        return Bad(Where(lines.Number()) + fault);
-      if (const int code = each(text, lines.Number()); code >= 0) return code;
+      reader.Feed(line);
+      if (const int code = take(); code >= 0) return code;
     }
-    return -1;
+    reader.End();
+    return take();
   }
 
   // A file or standard input that can be read again is checked whole first, so bad input prints

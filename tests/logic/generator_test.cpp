@@ -232,7 +232,8 @@ TEST(Generator, CommandLineRefusesWhatCannotBeMade) {
     if (*c.error) {
       EXPECT_EQ(code, 2) << label;
       EXPECT_EQ(out, "") << label;
-      EXPECT_EQ(err, "numquill-cli: " + std::string(c.error) + "\n") << label;
+      EXPECT_EQ(err, "numquill-cli: " + std::string(c.error) + "\ntry 'numquill-cli --help'\n")
+          << label;
     } else {
       EXPECT_EQ(code, 0) << label << ": " << err;
       EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.puzzles) << label;

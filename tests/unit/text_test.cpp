@@ -182,6 +182,60 @@ TEST(Cli, SolveAndCountTheEmptyBoards) {
   EXPECT_EQ(count.out, "multiple\nmultiple\n");
 }
 
+// Usage errors are one line and a pointer to the help; --help and --version go to standard output.
+TEST(Cli, UsageErrorsAreOneLineAndVersionIsPrinted) {
+  const CliRun version = Cli({"--version"}, "");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "numquill-cli " NUMQUILL_TEST_VERSION "\n");
+  const CliRun help = Cli({"--help"}, "");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_TRUE(help.out.starts_with("usage: numquill-cli COMMAND"));
+  // No line of the help breaks early: each but the last of a paragraph runs past 60 columns.
+  std::istringstream lines(help.out);
+  std::string line, previous;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && !previous.empty() && previous.size() < 60 && line[0] != ' ' &&
+        previous[0] != ' ' && !previous.starts_with("usage"))
+      ADD_FAILURE() << "short line before: " << line;
+    previous = line;
+  }
+  const struct {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"frobnicate", "-"}, "unknown command 'frobnicate'"},
+      {{"solve"}, "solve wants a FILE to read ('-' for standard input)"},
+      {{"solve", "-", "extra"}, "unexpected argument 'extra'"},
+      {{"solve", "--frob", "-"}, "unknown option '--frob'"},
+      {{"solve", "--box", "9x9", "-"}, "--box wants WxH with sides 2 to 5, e.g. 3x2"},
+  };
+  for (const auto& c : cases) {
+    const CliRun r = Cli(c.args, "");
+    EXPECT_EQ(r.code, 2) << c.line;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "numquill-cli: " + std::string(c.line) + "\ntry 'numquill-cli --help'\n");
+  }
+}
+
+// numquill-cli reads the grids other programs write, as Open does.
+TEST(Cli, ReadsGrids) {
+  const std::string p =
+      "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79";
+  std::string grid = "# from another program\n";
+  for (int r = 0; r < 9; ++r)
+    grid += p.substr(r * 9, 3) + "|" + p.substr(r * 9 + 3, 3) + "|" + p.substr(r * 9 + 6, 3) +
+            "\n" + (r == 2 || r == 5 ? "---+---+---\n" : "");
+  const CliRun r = Cli({"show", "-"}, grid + "\n" + grid);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, p + "\n" + p + "\n");
+  const CliRun cut = Cli({"show", "-"}, grid.substr(0, grid.size() - 12));  // its last row gone
+  EXPECT_EQ(cut.code, 2);
+  EXPECT_NE(cut.err.find("-:2: a 9x9 grid needs 9 rows of 9 cells; it has only 8"),
+            std::string::npos)
+      << cut.err;
+}
+
 TEST(Cli, CountOnFullBoardsAndMessagesOnStderr) {
   const std::string solved = "1234341221434321", twice = "1134341221434321";
   EXPECT_EQ(Cli({"count", "-"}, solved + "\n" + twice + "\n").out, "unique\nnone\n");
