@@ -27,9 +27,11 @@ const std::vector<ScaleProducerEntry>& ScaleProducers() {
       {"hidden triplet", [](G g, S s) { return ScaleHiddenSet(g, 3, s); }},
       {"xy-wing", ScaleXYWing},
       {"xyz-wing", ScaleXYZWing},
+      {"unique loop", ScaleUniqueLoop, true},
       {"naked quad", [](G g, S s) { return ScaleNakedSet(g, 4, s); }},
       {"jellyfish", [](G g, S s) { return ScaleFish(g, 4, s); }},
       {"hidden quad", [](G g, S s) { return ScaleHiddenSet(g, 4, s); }},
+      {"bug", ScaleBug, true},
   };
   return producers;
 }

@@ -78,5 +78,8 @@ bool ScaleHiddenSet(const Grid& g, int size, ScaleStep& step);
 bool ScaleFish(const Grid& g, int size, ScaleStep& step);
 bool ScaleXYWing(const Grid& g, ScaleStep& step);
 bool ScaleXYZWing(const Grid& g, ScaleStep& step);
+// Unique rectangles and loops, and BUG (scaleunique.cpp): only for a puzzle of one solution.
+bool ScaleUniqueLoop(const Grid& g, ScaleStep& step);
+bool ScaleBug(const Grid& g, ScaleStep& step);
 
 }  // namespace numquill

@@ -304,6 +304,29 @@ TEST(ScaleFishAndWings, FishOfEachSizeAndTheWings) {
   EXPECT_TRUE(Has(wingz.removals, {At(1, 3, 9), 3}));
 }
 
+TEST(ScaleUniqueness, LoopsOnOtherShapesAndOnlyForOneSolution) {
+  // 6x6 (3x2 boxes): {1,2} on r1c1, r1c4, r2c1 and r2c4, which also holds 3: it must be 3.
+  Board six = test::Empty(3, 2);
+  Keep(six, 1, 1, {1, 2});
+  Keep(six, 1, 4, {1, 2});
+  Keep(six, 2, 1, {1, 2});
+  Keep(six, 2, 4, {1, 2, 3});
+  const Found rect = Produce(ScaleUniqueLoop, six);
+  EXPECT_EQ(rect.name, "Unique Rectangle type 1");
+  EXPECT_DOUBLE_EQ(rect.difficulty, 4.5);
+  EXPECT_EQ(rect.removals, (std::vector<Candidate>{{At(2, 4, 6), 1}, {At(2, 4, 6), 2}}));
+  // The same four cells spread over four boxes are no deadly pattern.
+  Board spread = test::Empty(3, 2);
+  for (const auto& [r, c] : {std::pair{1, 1}, {1, 4}, {3, 1}}) Keep(spread, r, c, {1, 2});
+  Keep(spread, 3, 4, {1, 2, 3});
+  EXPECT_EQ(Produce(ScaleUniqueLoop, spread).name, "none");
+
+  // Only the loop and BUG rest on uniqueness, and the loop asks for it.
+  for (const ScaleProducerEntry& p : ScaleProducers())
+    EXPECT_EQ(p.needsUnique, std::string(p.what) == "unique loop" || std::string(p.what) == "bug")
+        << p.what;
+}
+
 struct Sample {
   const char* file;
   int boxWidth, boxHeight;
