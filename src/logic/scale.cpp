@@ -32,6 +32,8 @@ const std::vector<ScaleProducerEntry>& ScaleProducers() {
       {"jellyfish", [](G g, S s) { return ScaleFish(g, 4, s); }},
       {"hidden quad", [](G g, S s) { return ScaleHiddenSet(g, 4, s); }},
       {"bug", ScaleBug, true},
+      {"aligned pair exclusion", ScaleAlignedPairExclusion},
+      {"forcing chains and cycles", ScaleForcingChainsAndCycles},
   };
   return producers;
 }

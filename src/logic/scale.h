@@ -81,5 +81,8 @@ bool ScaleXYZWing(const Grid& g, ScaleStep& step);
 // Unique rectangles and loops, and BUG (scaleunique.cpp): only for a puzzle of one solution.
 bool ScaleUniqueLoop(const Grid& g, ScaleStep& step);
 bool ScaleBug(const Grid& g, ScaleStep& step);
+// Aligned pair exclusion, static forcing chains and cycles (scalechains.cpp).
+bool ScaleAlignedPairExclusion(const Grid& g, ScaleStep& step);
+bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step);
 
 }  // namespace numquill

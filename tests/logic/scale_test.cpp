@@ -53,6 +53,14 @@ const Rated kRated[] = {
      1.2, "XY-Wing"},
     {".2...7..5.8.......3...5..716.9..2....32.1.......5......9.2.8...2.8.7..1..5......3", 4.4, 1.2,
      1.2, "XYZ-Wing"},
+    {"76.19..3...2.4...........7.2..7...94..1.2.....8.4....3.1...87..9.52..........5...", 6.6, 1.2,
+     1.2, "Turbot Fish"},
+    {"..317.8.....8..2.3......47...7.9.....4.2..7.898.4....2.........6.8..29.7312......", 6.7, 1.2,
+     1.2, "Forcing X-Chain"},
+    {".416.......6937..17..5...6.1......9......4.........53...9..6...465....1...312..5.", 6.9, 1.2,
+     1.2, "Bidirectional Y-Cycle"},
+    {".3.....79...2..853.......4.4.9....2138.......7.5...9.....1.2....715..4..8...73...", 7.1, 1.2,
+     1.2, "Forcing Chain"},
 };
 
 TEST(ScaleRating, RatedPuzzles) {
@@ -325,6 +333,41 @@ TEST(ScaleUniqueness, LoopsOnOtherShapesAndOnlyForOneSolution) {
   for (const ScaleProducerEntry& p : ScaleProducers())
     EXPECT_EQ(p.needsUnique, std::string(p.what) == "unique loop" || std::string(p.what) == "bug")
         << p.what;
+}
+
+TEST(ScaleChains, TurbotFishAndAlignedPairs) {
+  // 5 in column 1 only at r2 and r6, in column 4 only at r3 and r6: one of r2c1 and r3c4 holds
+  // it, so the cells seeing both lose it, each by a chain of six nodes.
+  Board fish = Empty9();
+  for (int r = 1; r <= 9; ++r) {
+    if (r != 2 && r != 6) Strike(fish, r, 1, {5});
+    if (r != 3 && r != 6) Strike(fish, r, 4, {5});
+  }
+  ScaleStep step;
+  ASSERT_TRUE(ScaleForcingChainsAndCycles(Grid(fish), step));
+  EXPECT_EQ(step.name, "Turbot Fish");
+  EXPECT_DOUBLE_EQ(step.difficulty, 6.6);
+  EXPECT_EQ(step.chain.size(), 6u);
+  ASSERT_EQ(step.removals.size(), 1u);
+  const Candidate removed = step.removals[0];
+  EXPECT_EQ(removed.digit, 5);
+  const int row = CellRow(removed.cell, 9), column = CellColumn(removed.cell, 9);
+  EXPECT_TRUE((row == 2 && column >= 4 && column <= 6) || (row == 3 && column <= 3))
+      << Grid(fish).CellName(removed.cell);
+  // The chain starts and ends on the removed candidate, on then off.
+  EXPECT_EQ(step.chain.front(), (ScaleNode{removed, true}));
+  EXPECT_EQ(step.chain.back(), (ScaleNode{removed, false}));
+
+  // 6x6: r1c3 {1,2} sees r1c1 {1,2} and r2c1. r2c1 at 1 leaves r1c1 only 2 and empties r1c3,
+  // and so for 2: the pair r1c1, r2c1 takes 1 and 2 from r2c1.
+  Board six = test::Empty(3, 2);
+  Keep(six, 1, 1, {1, 2});
+  Keep(six, 1, 3, {1, 2});
+  ScaleStep ape;
+  ASSERT_TRUE(ScaleAlignedPairExclusion(Grid(six), ape));
+  EXPECT_EQ(ape.name, "Aligned Pair Exclusion");
+  EXPECT_DOUBLE_EQ(ape.difficulty, 6.2);
+  EXPECT_EQ(ape.removals, (std::vector<Candidate>{{At(2, 1, 6), 1}, {At(2, 1, 6), 2}}));
 }
 
 struct Sample {
