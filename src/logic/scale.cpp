@@ -34,6 +34,9 @@ const std::vector<ScaleProducerEntry>& ScaleProducers() {
       {"bug", ScaleBug, true},
       {"aligned pair exclusion", ScaleAlignedPairExclusion},
       {"forcing chains and cycles", ScaleForcingChainsAndCycles},
+      {"nishio", ScaleNishio},
+      {"cell and region forcing chains", ScaleCellRegionChains},
+      {"dynamic forcing chains", ScaleDynamicChains},
   };
   return producers;
 }

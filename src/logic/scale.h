@@ -84,5 +84,9 @@ bool ScaleBug(const Grid& g, ScaleStep& step);
 // Aligned pair exclusion, static forcing chains and cycles (scalechains.cpp).
 bool ScaleAlignedPairExclusion(const Grid& g, ScaleStep& step);
 bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step);
+// Nishio, static cell and region forcing chains, dynamic forcing chains (scaledynamic.cpp).
+bool ScaleNishio(const Grid& g, ScaleStep& step);
+bool ScaleCellRegionChains(const Grid& g, ScaleStep& step);
+bool ScaleDynamicChains(const Grid& g, ScaleStep& step);
 
 }  // namespace numquill

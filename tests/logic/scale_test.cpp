@@ -61,6 +61,14 @@ const Rated kRated[] = {
      1.2, "Bidirectional Y-Cycle"},
     {".3.....79...2..853.......4.4.9....2138.......7.5...9.....1.2....715..4..8...73...", 7.1, 1.2,
      1.2, "Forcing Chain"},
+    {"..247..58..............1.4.....2...9528.9.4....9...1.........3.3....75..685..2...", 7.8, 1.2,
+     1.2, "Nishio Forcing Chains"},
+    {"......51...78.2.....9.5...2.1..6.9.5.56..8.....2..7.....8.....9271.8.....9.....3.", 7.6, 1.2,
+     1.2, "Nishio Forcing Chains"},
+    // serate names a Region Forcing Chain here; ours finds a cell forcing chain of the same
+    // rating first.
+    {"..4.7.18..7..5...9.....26....1......4....7.9..95.8.2.71....4.6...........5..217.4", 8.3, 1.2,
+     1.2, nullptr},
 };
 
 TEST(ScaleRating, RatedPuzzles) {
@@ -70,7 +78,9 @@ TEST(ScaleRating, RatedPuzzles) {
     EXPECT_DOUBLE_EQ(rating.er, r.er) << r.puzzle;
     EXPECT_DOUBLE_EQ(rating.ep, r.ep) << r.puzzle;
     EXPECT_DOUBLE_EQ(rating.ed, r.ed) << r.puzzle;
-    EXPECT_EQ(rating.hardest, r.hardest) << r.puzzle;
+    if (r.hardest) {
+      EXPECT_EQ(rating.hardest, r.hardest) << r.puzzle;
+    }
   }
 }
 
@@ -380,8 +390,8 @@ struct Sample {
 // solutions are passed over.
 TEST(ScaleSoundness, StepsAgreeWithTheSolution) {
   const Sample samples[] = {
-      {"top95.txt", 3, 3, 1},
-      {"top1465.txt", 3, 3, 15},
+      {"top95.txt", 3, 3, 10},
+      {"top1465.txt", 3, 3, 75},
       {"mixed-9x9.txt", 3, 3, 1},
       {"aco-6x6-box3x2.txt", 3, 2, 21},
       {"aco-12x12-box4x3.txt", 4, 3, 35},

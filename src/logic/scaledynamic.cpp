@@ -1,0 +1,309 @@
+// Nishio, cell and region forcing chains (static), and dynamic forcing chains. A branch takes
+// one candidate as on or off and follows its consequences; a dynamic branch also strikes every
+// candidate it turns off from a scratch copy of the grid, so later steps see the smaller grid,
+// and a node so derived counts the strikes it rests on among its parents.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "logic/scale.h"
+
+namespace numquill {
+
+namespace {
+
+constexpr int Node(int cell, int digit, bool on) {
+  return (cell * 32 + digit) * 2 + (on ? 1 : 0);
+}
+constexpr int NodeCell(int node) {
+  return node / 64;
+}
+constexpr int NodeDigit(int node) {
+  return node / 2 % 32;
+}
+constexpr bool NodeOn(int node) {
+  return node & 1;
+}
+
+// One branch: the nodes it reached, each with the parents of its first derivation.
+class Branch {
+ public:
+  explicit Branch(const Grid& g)
+      : g_(&g), index_(static_cast<std::size_t>(g.cells()) * 64, -1), cand_(g.cells()) {}
+
+  // Follows `start` to its end (or its first contradiction). `dynamic` strikes candidates from
+  // the scratch grid as they turn off; `y` adds the links inside a cell to those along houses.
+  void Run(int start, bool dynamic, bool y) {
+    for (const int node : nodes_) index_[node] = -1;
+    nodes_.clear();
+    parentBegin_.clear();
+    parents_.clear();
+    contradiction_ = -1;
+    dynamic_ = dynamic;
+    y_ = y;
+    for (int cell = 0; cell < g_->cells(); ++cell) cand_[cell] = g_->cand(cell);
+    std::vector<int> none;
+    Mark(start, none);
+    for (std::size_t head = 0; head < nodes_.size() && contradiction_ < 0; ++head)
+      Follow(nodes_[head]);
+  }
+
+  bool Reached(int node) const { return index_[node] >= 0; }
+  // The candidate (node / 2) that became both on and off, or -1.
+  int Contradiction() const { return contradiction_; }
+  const std::vector<int>& Nodes() const { return nodes_; }
+
+  // The distinct nodes among `node` and all its ancestors.
+  int Complexity(int node) const {
+    std::vector<char> seen(nodes_.size(), 0);
+    std::vector<int> stack = {index_[node]};
+    int count = 0;
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      if (seen[i]) continue;
+      seen[i] = 1;
+      ++count;
+      const int end = i + 1 < static_cast<int>(parentBegin_.size())
+                          ? parentBegin_[i + 1]
+                          : static_cast<int>(parents_.size());
+      for (int p = parentBegin_[i]; p < end; ++p) stack.push_back(index_[parents_[p]]);
+    }
+    return count;
+  }
+
+ private:
+  void Mark(int node, const std::vector<int>& parents) {
+    if (index_[node] >= 0 || contradiction_ >= 0) return;
+    index_[node] = static_cast<int>(nodes_.size());
+    nodes_.push_back(node);
+    parentBegin_.push_back(static_cast<int>(parents_.size()));
+    parents_.insert(parents_.end(), parents.begin(), parents.end());
+    if (index_[node ^ 1] >= 0) contradiction_ = node / 2;
+    if (dynamic_ && !NodeOn(node)) cand_[NodeCell(node)] &= ~DigitBit(NodeDigit(node));
+  }
+
+  std::uint32_t Cand(int cell) const { return dynamic_ ? cand_[cell] : g_->cand(cell); }
+
+  void Follow(int node) {
+    const Grid& g = *g_;
+    const int cell = NodeCell(node), digit = NodeDigit(node);
+    const Shape& shape = g.shape();
+    std::vector<int> parents = {node};
+    if (NodeOn(node)) {
+      if (y_)
+        for (std::uint32_t m = Cand(cell) & ~DigitBit(digit); m; m &= m - 1)
+          Mark(Node(cell, std::countr_zero(m), false), parents);
+      for (int k = 0; k < 3; ++k) {
+        const int unit = shape.unitOf[cell * 3 + k];
+        for (int i = 0; i < g.n(); ++i) {
+          const int other = g.UnitCell(unit, i);
+          if (other != cell && (Cand(other) >> digit & 1)) Mark(Node(other, digit, false), parents);
+        }
+      }
+      return;
+    }
+    // The last candidate of a cell, the last place of a digit in a house: on, resting on every
+    // strike that made it last.
+    if (y_) {
+      const std::uint32_t left = Cand(cell) & ~DigitBit(digit);
+      if (std::popcount(left) == 1) {
+        const int last = std::countr_zero(left);
+        parents.clear();
+        for (std::uint32_t m = g.cand(cell) & ~left; m; m &= m - 1)
+          parents.push_back(Node(cell, std::countr_zero(m), false));
+        if (AllReached(parents)) Mark(Node(cell, last, true), parents);
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      const int unit = shape.unitOf[cell * 3 + k];
+      int last = -1, count = 0;
+      for (int i = 0; i < g.n(); ++i) {
+        const int other = g.UnitCell(unit, i);
+        if (other != cell && (Cand(other) >> digit & 1)) {
+          last = other;
+          ++count;
+        }
+      }
+      if (count != 1) continue;
+      parents.clear();
+      for (int i = 0; i < g.n(); ++i) {
+        const int other = g.UnitCell(unit, i);
+        if (other != last && g.Has(other, digit)) parents.push_back(Node(other, digit, false));
+      }
+      if (AllReached(parents)) Mark(Node(last, digit, true), parents);
+    }
+  }
+
+  bool AllReached(const std::vector<int>& nodes) const {
+    for (const int node : nodes)
+      if (index_[node] < 0) return false;
+    return true;
+  }
+
+  const Grid* g_;
+  std::vector<int> index_;  // per node: its place in nodes_, or -1
+  std::vector<std::uint32_t> cand_;
+  std::vector<int> nodes_, parentBegin_, parents_;
+  int contradiction_ = -1;
+  bool dynamic_ = false, y_ = true;
+};
+
+struct Hit {
+  ScaleStep step;
+  int complexity = 0;
+  int kind = 0;
+  int order = 0;
+};
+
+enum Kind { kDouble = 0, kCell = 4, kRegion = 5, kContradiction = 6 };
+
+bool Better(const Hit& x, const Hit& y) {
+  if (std::abs(x.step.difficulty - y.step.difficulty) > 1e-9)
+    return x.step.difficulty < y.step.difficulty;
+  if (x.complexity != y.complexity) return x.complexity < y.complexity;
+  if (x.kind != y.kind) return x.kind < y.kind;
+  return x.order < y.order;
+}
+
+ScaleStep Conclude(int node, const char* name, double difficulty) {
+  ScaleStep step;
+  step.name = name;
+  step.difficulty = difficulty;
+  const Candidate c{NodeCell(node), NodeDigit(node)};
+  if (NodeOn(node))
+    step.placements = {c};
+  else
+    step.removals = {c};
+  return step;
+}
+
+class Hits {
+ public:
+  void Add(ScaleStep step, int complexity, int kind) {
+    step.difficulty += ChainLengthTerm(complexity);
+    hits_.push_back({std::move(step), complexity, kind, static_cast<int>(hits_.size())});
+  }
+  bool Best(ScaleStep& step) const {
+    if (hits_.empty()) return false;
+    step = std::min_element(hits_.begin(), hits_.end(), Better)->step;
+    return true;
+  }
+
+ private:
+  std::vector<Hit> hits_;
+};
+
+// A start that breaks the board: on makes some candidate both on and off, so the start is off
+// (or the other way round).
+void Contradictions(const Grid& g, bool y, const char* name, double base, bool (*useCell)(int),
+                    Hits& hits) {
+  Branch branch(g);
+  for (int cell = 0; cell < g.cells(); ++cell) {
+    if (!useCell(std::popcount(g.cand(cell)))) continue;
+    for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
+      const int digit = std::countr_zero(m);
+      for (const bool on : {true, false}) {
+        branch.Run(Node(cell, digit, on), true, y);
+        const int bad = branch.Contradiction();
+        if (bad < 0) continue;
+        const int complexity = branch.Complexity(bad * 2) + branch.Complexity(bad * 2 + 1);
+        hits.Add(Conclude(Node(cell, digit, !on), name, base), complexity, kContradiction);
+      }
+    }
+  }
+}
+
+// The conclusions every branch reaches (none of them about the branches' own starts), each with
+// the sum of its branches' complexities.
+void Common(const std::vector<Branch>& branches, const std::vector<int>& starts, const char* name,
+            double base, int kind, Hits& hits) {
+  const std::size_t count = starts.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (branches[i].Contradiction() >= 0) return;  // a broken branch: the contradiction rules'
+  for (const int node : branches[0].Nodes()) {
+    bool all = true;
+    for (std::size_t i = 1; i < count && all; ++i) all = branches[i].Reached(node);
+    if (!all) continue;
+    bool own = false;
+    for (const int s : starts) own = own || s / 2 == node / 2;
+    if (own) continue;
+    int complexity = 0;
+    for (std::size_t i = 0; i < count; ++i) complexity += branches[i].Complexity(node);
+    hits.Add(Conclude(node, name, base), complexity, kind);
+  }
+}
+
+// Cell forcing chains (every candidate of a cell), then region forcing chains (every place of a
+// digit in a house). `minCell` is the fewest candidates a cell needs to be tried.
+void CellsAndRegions(const Grid& g, bool dynamic, int minCell, bool regionNeedsThree,
+                     const char* cellName, const char* regionName, double base, Hits& hits) {
+  std::vector<Branch> branches;  // kept from start to start: each holds tables of the board's size
+  std::vector<int> starts;
+  auto run = [&](int start) {
+    starts.push_back(start);
+    if (branches.size() < starts.size()) branches.emplace_back(g);
+    branches[starts.size() - 1].Run(start, dynamic, true);
+  };
+  for (int cell = 0; cell < g.cells(); ++cell) {
+    if (std::popcount(g.cand(cell)) < minCell) continue;
+    starts.clear();
+    for (std::uint32_t m = g.cand(cell); m; m &= m - 1) run(Node(cell, std::countr_zero(m), true));
+    Common(branches, starts, cellName, base, kCell, hits);
+  }
+  for (int unit = 0; unit < 3 * g.n(); ++unit)
+    for (int d = 1; d <= g.n(); ++d) {
+      const std::uint32_t places = g.Places(unit, d);
+      if (std::popcount(places) < 2) continue;
+      const int first = g.UnitCell(unit, std::countr_zero(places));
+      if (regionNeedsThree && std::popcount(g.cand(first)) < 3) continue;
+      starts.clear();
+      for (std::uint32_t m = places; m; m &= m - 1)
+        run(Node(g.UnitCell(unit, std::countr_zero(m)), d, true));
+      Common(branches, starts, regionName, base, kRegion, hits);
+    }
+}
+
+}  // namespace
+
+bool ScaleNishio(const Grid& g, ScaleStep& step) {
+  Hits hits;
+  Contradictions(
+      g, false, "Nishio Forcing Chains", 7.5, [](int count) { return count >= 1; }, hits);
+  return hits.Best(step);
+}
+
+bool ScaleCellRegionChains(const Grid& g, ScaleStep& step) {
+  Hits hits;
+  CellsAndRegions(g, false, 3, true, "Cell Forcing Chains", "Region Forcing Chains", 8.0, hits);
+  return hits.Best(step);
+}
+
+bool ScaleDynamicChains(const Grid& g, ScaleStep& step) {
+  Hits hits;
+  Contradictions(
+      g, true, "Dynamic Contradiction Forcing Chains", 8.5, [](int count) { return count >= 2; },
+      hits);
+  // Double: on and off of one candidate agree (cells of three candidates or more).
+  Branch on(g), off(g);
+  for (int cell = 0; cell < g.cells(); ++cell) {
+    if (std::popcount(g.cand(cell)) < 3) continue;
+    for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
+      const int digit = std::countr_zero(m);
+      const int start = Node(cell, digit, true);
+      on.Run(start, true, true);
+      off.Run(start ^ 1, true, true);
+      if (on.Contradiction() >= 0 || off.Contradiction() >= 0) continue;
+      for (const int node : on.Nodes()) {
+        if (node / 2 == start / 2 || !off.Reached(node)) continue;
+        hits.Add(Conclude(node, "Dynamic Double Forcing Chains", 8.5),
+                 on.Complexity(node) + off.Complexity(node), kDouble);
+      }
+    }
+  }
+  CellsAndRegions(g, true, 2, false, "Dynamic Cell Forcing Chains", "Dynamic Region Forcing Chains",
+                  8.5, hits);
+  return hits.Best(step);
+}
+
+}  // namespace numquill
