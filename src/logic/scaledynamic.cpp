@@ -31,26 +31,27 @@ class Branch {
   explicit Branch(const Grid& g)
       : g_(&g), index_(static_cast<std::size_t>(g.cells()) * 64, -1), cand_(g.cells()) {}
 
-  // Follows `start` to its end (or its first contradiction). `dynamic` strikes candidates from
-  // the scratch grid as they turn off; `y` adds the links inside a cell to those along houses.
+  // Follows `start` to its end. `dynamic` strikes candidates from the scratch grid as they turn
+  // off; `y` adds the links inside a cell to those along houses. A branch that turns some
+  // candidate both on and off goes on all the same: what it reaches still holds of the cases
+  // the other branches cover.
   void Run(int start, bool dynamic, bool y) {
     for (const int node : nodes_) index_[node] = -1;
     nodes_.clear();
     parentBegin_.clear();
     parents_.clear();
-    contradiction_ = -1;
+    contradictions_.clear();
     dynamic_ = dynamic;
     y_ = y;
     for (int cell = 0; cell < g_->cells(); ++cell) cand_[cell] = g_->cand(cell);
     std::vector<int> none;
     Mark(start, none);
-    for (std::size_t head = 0; head < nodes_.size() && contradiction_ < 0; ++head)
-      Follow(nodes_[head]);
+    for (std::size_t head = 0; head < nodes_.size(); ++head) Follow(nodes_[head]);
   }
 
   bool Reached(int node) const { return index_[node] >= 0; }
-  // The candidate (node / 2) that became both on and off, or -1.
-  int Contradiction() const { return contradiction_; }
+  // The candidates (node / 2) that became both on and off.
+  const std::vector<int>& Contradictions() const { return contradictions_; }
   const std::vector<int>& Nodes() const { return nodes_; }
 
   // The distinct nodes among `node` and all its ancestors.
@@ -74,12 +75,12 @@ class Branch {
 
  private:
   void Mark(int node, const std::vector<int>& parents) {
-    if (index_[node] >= 0 || contradiction_ >= 0) return;
+    if (index_[node] >= 0) return;
     index_[node] = static_cast<int>(nodes_.size());
     nodes_.push_back(node);
     parentBegin_.push_back(static_cast<int>(parents_.size()));
     parents_.insert(parents_.end(), parents.begin(), parents.end());
-    if (index_[node ^ 1] >= 0) contradiction_ = node / 2;
+    if (index_[node ^ 1] >= 0) contradictions_.push_back(node / 2);
     if (dynamic_ && !NodeOn(node)) cand_[NodeCell(node)] &= ~DigitBit(NodeDigit(node));
   }
 
@@ -145,7 +146,7 @@ class Branch {
   std::vector<int> index_;  // per node: its place in nodes_, or -1
   std::vector<std::uint32_t> cand_;
   std::vector<int> nodes_, parentBegin_, parents_;
-  int contradiction_ = -1;
+  std::vector<int> contradictions_;
   bool dynamic_ = false, y_ = true;
 };
 
@@ -205,9 +206,11 @@ void Contradictions(const Grid& g, bool y, const char* name, double base, bool (
       const int digit = std::countr_zero(m);
       for (const bool on : {true, false}) {
         branch.Run(Node(cell, digit, on), true, y);
-        const int bad = branch.Contradiction();
-        if (bad < 0) continue;
-        const int complexity = branch.Complexity(bad * 2) + branch.Complexity(bad * 2 + 1);
+        if (branch.Contradictions().empty()) continue;
+        int complexity = 1 << 30;
+        for (const int bad : branch.Contradictions())
+          complexity =
+              std::min(complexity, branch.Complexity(bad * 2) + branch.Complexity(bad * 2 + 1));
         hits.Add(Conclude(Node(cell, digit, !on), name, base), complexity, kContradiction);
       }
     }
@@ -219,8 +222,6 @@ void Contradictions(const Grid& g, bool y, const char* name, double base, bool (
 void Common(const std::vector<Branch>& branches, const std::vector<int>& starts, const char* name,
             double base, int kind, Hits& hits) {
   const std::size_t count = starts.size();
-  for (std::size_t i = 0; i < count; ++i)
-    if (branches[i].Contradiction() >= 0) return;  // a broken branch: the contradiction rules'
   for (const int node : branches[0].Nodes()) {
     bool all = true;
     for (std::size_t i = 1; i < count && all; ++i) all = branches[i].Reached(node);
@@ -293,7 +294,6 @@ bool ScaleDynamicChains(const Grid& g, ScaleStep& step) {
       const int start = Node(cell, digit, true);
       on.Run(start, true, true);
       off.Run(start ^ 1, true, true);
-      if (on.Contradiction() >= 0 || off.Contradiction() >= 0) continue;
       for (const int node : on.Nodes()) {
         if (node / 2 == start / 2 || !off.Reached(node)) continue;
         hits.Add(Conclude(node, "Dynamic Double Forcing Chains", 8.5),
