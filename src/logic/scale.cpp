@@ -36,7 +36,8 @@ const std::vector<ScaleProducerEntry>& ScaleProducers() {
       {"forcing chains and cycles", ScaleForcingChainsAndCycles},
       {"nishio", ScaleNishio},
       {"cell and region forcing chains", ScaleCellRegionChains},
-      {"dynamic forcing chains", ScaleDynamicChains},
+      {"dynamic forcing chains", [](G g, S s) { return ScaleDynamicChains(g, 0, s); }},
+      {"dynamic forcing chains (+)", [](G g, S s) { return ScaleDynamicChains(g, 1, s); }},
   };
   return producers;
 }

@@ -87,6 +87,7 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step);
 // Nishio, static cell and region forcing chains, dynamic forcing chains (scaledynamic.cpp).
 bool ScaleNishio(const Grid& g, ScaleStep& step);
 bool ScaleCellRegionChains(const Grid& g, ScaleStep& step);
-bool ScaleDynamicChains(const Grid& g, ScaleStep& step);
+// Level 0 plain, level 1 with pointing, claiming, pairs and X-Wing inside the branches.
+bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step);
 
 }  // namespace numquill

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <string>
 
 #include "logic/scale.h"
 
@@ -35,7 +36,7 @@ class Branch {
   // off; `y` adds the links inside a cell to those along houses. A branch that turns some
   // candidate both on and off goes on all the same: what it reaches still holds of the cases
   // the other branches cover.
-  void Run(int start, bool dynamic, bool y) {
+  void Run(int start, bool dynamic, bool y, bool nested = false) {
     for (const int node : nodes_) index_[node] = -1;
     nodes_.clear();
     parentBegin_.clear();
@@ -46,7 +47,11 @@ class Branch {
     for (int cell = 0; cell < g_->cells(); ++cell) cand_[cell] = g_->cand(cell);
     std::vector<int> none;
     Mark(start, none);
-    for (std::size_t head = 0; head < nodes_.size(); ++head) Follow(nodes_[head]);
+    std::size_t head = 0;
+    for (;;) {
+      for (; head < nodes_.size(); ++head) Follow(nodes_[head]);
+      if (!nested || !Nested()) break;
+    }
   }
 
   bool Reached(int node) const { return index_[node] >= 0; }
@@ -136,6 +141,74 @@ class Branch {
     }
   }
 
+  // When the links give nothing more: the first of pointing and claiming, hidden pair, naked
+  // pair and X-Wing that takes something off the branch's grid, its removals resting on the
+  // strikes inside its pattern.
+  bool Nested() {
+    Grid h = *g_;
+    for (const int node : nodes_)
+      if (!NodeOn(node)) h.Remove(NodeCell(node), NodeDigit(node));
+    ScaleStep step;
+    const bool found = ScaleIntersection(h, step) || ScaleHiddenSet(h, 2, step) ||
+                       ScaleNakedSet(h, 2, step) || ScaleFish(h, 2, step);
+    if (!found) return false;
+    const std::vector<int> premises = Premises(h, step);
+    bool added = false;
+    for (const Candidate& r : step.removals) {
+      const int node = Node(r.cell, r.digit, false);
+      if (index_[node] >= 0) continue;
+      Mark(node, premises);
+      added = true;
+    }
+    return added;
+  }
+
+  // The strikes of the branch in the houses that make a nested step's pattern.
+  std::vector<int> Premises(const Grid& h, const ScaleStep& step) const {
+    const Grid& g = *g_;
+    std::vector<int> premises;
+    auto struck = [&](int cell, int digit) {
+      if (g.Has(cell, digit) && !h.Has(cell, digit)) {
+        const int node = Node(cell, digit, false);
+        if (std::find(premises.begin(), premises.end(), node) == premises.end())
+          premises.push_back(node);
+      }
+    };
+    auto unitWith = [&](int kind) {
+      const int unit = g.shape().unitOf[step.cells[0] * 3 + kind];
+      for (const int c : step.cells)
+        if (g.shape().unitOf[c * 3 + kind] != unit) return -1;
+      return unit;
+    };
+    const int digit = step.removals[0].digit;
+    if (step.name == "Pointing" || step.name == "Claiming") {
+      const int from = step.name == "Pointing" ? unitWith(2) : std::max(unitWith(0), unitWith(1));
+      for (int i = 0; i < g.n(); ++i) struck(g.UnitCell(from, i), digit);
+    } else if (step.name == "Naked Pair") {
+      for (const int c : step.cells)
+        for (std::uint32_t m = g.cand(c); m; m &= m - 1) struck(c, std::countr_zero(m));
+    } else if (step.name == "Hidden Pair") {
+      const std::uint32_t set = h.cand(step.cells[0]) & h.cand(step.cells[1]);
+      for (int kind = 0; kind < 3; ++kind) {
+        const int unit = unitWith(kind);
+        if (unit < 0) continue;
+        for (std::uint32_t m = set; m; m &= m - 1)
+          for (int i = 0; i < g.n(); ++i) {
+            const int cell = g.UnitCell(unit, i);
+            if (std::find(step.cells.begin(), step.cells.end(), cell) == step.cells.end())
+              struck(cell, std::countr_zero(m));
+          }
+      }
+    } else {  // X-Wing: the strikes along its base lines
+      const bool rows = g.RowOf(step.cells[0]) == g.RowOf(step.cells[1]);
+      for (const int c : step.cells) {
+        const int line = rows ? g.RowOf(c) : g.ColumnOf(c);
+        for (int i = 0; i < g.n(); ++i) struck(g.UnitCell(line, i), digit);
+      }
+    }
+    return premises;
+  }
+
   bool AllReached(const std::vector<int>& nodes) const {
     for (const int node : nodes)
       if (index_[node] < 0) return false;
@@ -167,7 +240,7 @@ bool Better(const Hit& x, const Hit& y) {
   return x.order < y.order;
 }
 
-ScaleStep Conclude(int node, const char* name, double difficulty) {
+ScaleStep Conclude(int node, const std::string& name, double difficulty) {
   ScaleStep step;
   step.name = name;
   step.difficulty = difficulty;
@@ -197,15 +270,15 @@ class Hits {
 
 // A start that breaks the board: on makes some candidate both on and off, so the start is off
 // (or the other way round).
-void Contradictions(const Grid& g, bool y, const char* name, double base, bool (*useCell)(int),
-                    Hits& hits) {
+void Contradictions(const Grid& g, bool y, bool nested, const std::string& name, double base,
+                    bool (*useCell)(int), Hits& hits) {
   Branch branch(g);
   for (int cell = 0; cell < g.cells(); ++cell) {
     if (!useCell(std::popcount(g.cand(cell)))) continue;
     for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
       const int digit = std::countr_zero(m);
       for (const bool on : {true, false}) {
-        branch.Run(Node(cell, digit, on), true, y);
+        branch.Run(Node(cell, digit, on), true, y, nested);
         if (branch.Contradictions().empty()) continue;
         int complexity = 1 << 30;
         for (const int bad : branch.Contradictions())
@@ -219,8 +292,8 @@ void Contradictions(const Grid& g, bool y, const char* name, double base, bool (
 
 // The conclusions every branch reaches (none of them about the branches' own starts), each with
 // the sum of its branches' complexities.
-void Common(const std::vector<Branch>& branches, const std::vector<int>& starts, const char* name,
-            double base, int kind, Hits& hits) {
+void Common(const std::vector<Branch>& branches, const std::vector<int>& starts,
+            const std::string& name, double base, int kind, Hits& hits) {
   const std::size_t count = starts.size();
   for (const int node : branches[0].Nodes()) {
     bool all = true;
@@ -237,14 +310,15 @@ void Common(const std::vector<Branch>& branches, const std::vector<int>& starts,
 
 // Cell forcing chains (every candidate of a cell), then region forcing chains (every place of a
 // digit in a house). `minCell` is the fewest candidates a cell needs to be tried.
-void CellsAndRegions(const Grid& g, bool dynamic, int minCell, bool regionNeedsThree,
-                     const char* cellName, const char* regionName, double base, Hits& hits) {
+void CellsAndRegions(const Grid& g, bool dynamic, bool nested, int minCell, bool regionNeedsThree,
+                     const std::string& cellName, const std::string& regionName, double base,
+                     Hits& hits) {
   std::vector<Branch> branches;  // kept from start to start: each holds tables of the board's size
   std::vector<int> starts;
   auto run = [&](int start) {
     starts.push_back(start);
     if (branches.size() < starts.size()) branches.emplace_back(g);
-    branches[starts.size() - 1].Run(start, dynamic, true);
+    branches[starts.size() - 1].Run(start, dynamic, true, nested);
   };
   for (int cell = 0; cell < g.cells(); ++cell) {
     if (std::popcount(g.cand(cell)) < minCell) continue;
@@ -270,21 +344,25 @@ void CellsAndRegions(const Grid& g, bool dynamic, int minCell, bool regionNeedsT
 bool ScaleNishio(const Grid& g, ScaleStep& step) {
   Hits hits;
   Contradictions(
-      g, false, "Nishio Forcing Chains", 7.5, [](int count) { return count >= 1; }, hits);
+      g, false, false, "Nishio Forcing Chains", 7.5, [](int count) { return count >= 1; }, hits);
   return hits.Best(step);
 }
 
 bool ScaleCellRegionChains(const Grid& g, ScaleStep& step) {
   Hits hits;
-  CellsAndRegions(g, false, 3, true, "Cell Forcing Chains", "Region Forcing Chains", 8.0, hits);
+  CellsAndRegions(g, false, false, 3, true, "Cell Forcing Chains", "Region Forcing Chains", 8.0,
+                  hits);
   return hits.Best(step);
 }
 
-bool ScaleDynamicChains(const Grid& g, ScaleStep& step) {
+bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step) {
   Hits hits;
+  const bool nested = level > 0;
+  const std::string suffix = nested ? " (+)" : "";
+  const double base = 8.5 + 0.5 * level;
   Contradictions(
-      g, true, "Dynamic Contradiction Forcing Chains", 8.5, [](int count) { return count >= 2; },
-      hits);
+      g, true, nested, "Dynamic Contradiction Forcing Chains" + suffix, base,
+      [](int count) { return count >= 2; }, hits);
   // Double: on and off of one candidate agree (cells of three candidates or more).
   Branch on(g), off(g);
   for (int cell = 0; cell < g.cells(); ++cell) {
@@ -292,17 +370,17 @@ bool ScaleDynamicChains(const Grid& g, ScaleStep& step) {
     for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
       const int digit = std::countr_zero(m);
       const int start = Node(cell, digit, true);
-      on.Run(start, true, true);
-      off.Run(start ^ 1, true, true);
+      on.Run(start, true, true, nested);
+      off.Run(start ^ 1, true, true, nested);
       for (const int node : on.Nodes()) {
         if (node / 2 == start / 2 || !off.Reached(node)) continue;
-        hits.Add(Conclude(node, "Dynamic Double Forcing Chains", 8.5),
+        hits.Add(Conclude(node, "Dynamic Double Forcing Chains" + suffix, base),
                  on.Complexity(node) + off.Complexity(node), kDouble);
       }
     }
   }
-  CellsAndRegions(g, true, 2, false, "Dynamic Cell Forcing Chains", "Dynamic Region Forcing Chains",
-                  8.5, hits);
+  CellsAndRegions(g, true, nested, 2, false, "Dynamic Cell Forcing Chains" + suffix,
+                  "Dynamic Region Forcing Chains" + suffix, base, hits);
   return hits.Best(step);
 }
 
