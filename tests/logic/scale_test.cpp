@@ -393,8 +393,8 @@ struct Sample {
 TEST(ScaleSoundness, StepsAgreeWithTheSolution) {
   const Sample samples[] = {
       {"top95.txt", 3, 3, 10},
-      {"top1465.txt", 3, 3, 75},
-      {"mixed-9x9.txt", 3, 3, 1},
+      {"top1465.txt", 3, 3, 150},
+      {"mixed-9x9.txt", 3, 3, 3},
       {"aco-6x6-box3x2.txt", 3, 2, 21},
       {"aco-12x12-box4x3.txt", 4, 3, 35},
       {"janko-16x16.txt", 4, 4, 1},
