@@ -38,6 +38,7 @@ void PrintSteps(const numquill::Board& board) {
       line += '\n';
     }
     std::cout << line << "# " << step.name << ' ' << step.difficulty;
+    if (step.complexity) std::cout << " (" << step.complexity << " nodes)";
     for (const numquill::Candidate& p : step.placements)
       std::cout << ' ' << g.CellName(p.cell) << '=' << g.DigitName(p.digit);
     for (const numquill::Candidate& r : step.removals)

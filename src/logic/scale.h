@@ -28,6 +28,7 @@ struct ScaleStep {
   std::vector<Candidate> placements;
   std::vector<Candidate> removals;
   std::vector<ScaleNode> chain;  // a chain's nodes from its start, for chaining steps
+  int complexity = 0;            // a chaining step's node count (what its length term rests on)
 };
 
 // A producer looks for its technique on the grid without changing it and fills `step` with its

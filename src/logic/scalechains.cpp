@@ -176,6 +176,10 @@ int DistinctCells(const std::vector<int>& path) {
   return static_cast<int>(cells.size());
 }
 
+int RowMajorCell(const Grid& g, int index) {
+  return CellIndex(index % g.n() + 1, index / g.n() + 1, g.n());
+}
+
 bool Better(const Found& x, const Found& y) {
   if (std::abs(x.step.difficulty - y.step.difficulty) > 1e-9)
     return x.step.difficulty < y.step.difficulty;
@@ -197,10 +201,12 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step) {
   static const double cycleBase[] = {6.5, 6.5, 7.0};
   static const double chainBase[] = {6.6, 0, 7.0};
   auto record = [&](ScaleStep s, int complexity, int kind) {
+    s.complexity = complexity;
     found.push_back({std::move(s), complexity, kind, static_cast<int>(found.size())});
   };
   for (int kind = 0; kind < 3; ++kind)
-    for (int cell = 0; cell < g.cells(); ++cell)
+    for (int index = 0; index < g.cells(); ++index) {  // starts row by row, as players read
+      const int cell = RowMajorCell(g, index);
       for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
         const int digit = std::countr_zero(m);
         if (kind == 1 && std::popcount(g.cand(cell)) != 2) continue;
@@ -253,6 +259,7 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step) {
           record(std::move(s), complexity, kind);
         }
       }
+    }
   if (found.empty()) return false;
   step = std::min_element(found.begin(), found.end(), Better)->step;
   return true;

@@ -113,6 +113,7 @@ class Branch {
     // strike that made it last.
     if (y_) {
       const std::uint32_t left = Cand(cell) & ~DigitBit(digit);
+      if (left == 0) Emptied(g.cand(cell), [&](int d) { return Node(cell, d, false); });
       if (std::popcount(left) == 1) {
         const int last = std::countr_zero(left);
         parents.clear();
@@ -131,6 +132,12 @@ class Branch {
           ++count;
         }
       }
+      if (count == 0) {
+        std::vector<int> places;
+        for (int i = 0; i < g.n(); ++i)
+          if (g.Has(g.UnitCell(unit, i), digit)) places.push_back(g.UnitCell(unit, i));
+        EmptiedHouse(places, digit);
+      }
       if (count != 1) continue;
       parents.clear();
       for (int i = 0; i < g.n(); ++i) {
@@ -139,6 +146,37 @@ class Branch {
       }
       if (AllReached(parents)) Mark(Node(last, digit, true), parents);
     }
+  }
+
+  // Strikes reached together can leave a cell without a candidate or a house without a place
+  // for a digit: the last of them struck is then also on, resting on all the others, so the
+  // branch shows the contradiction as a candidate both on and off.
+  template <class NodeOf>
+  void Emptied(std::uint32_t digits, NodeOf&& nodeOf) {
+    int last = -1;
+    for (std::uint32_t m = digits; m; m &= m - 1) {
+      const int d = std::countr_zero(m);
+      if (index_[nodeOf(d) ^ 1] >= 0) return;  // one of them is on already
+      if (last < 0 || index_[nodeOf(d)] > index_[nodeOf(last)]) last = d;
+    }
+    if (last < 0) return;
+    std::vector<int> parents;
+    for (std::uint32_t m = digits & ~DigitBit(last); m; m &= m - 1)
+      parents.push_back(nodeOf(std::countr_zero(m)));
+    Mark(nodeOf(last) ^ 1, parents);
+  }
+
+  void EmptiedHouse(const std::vector<int>& places, int digit) {
+    int last = -1;
+    for (const int p : places) {
+      if (index_[Node(p, digit, true)] >= 0) return;
+      if (last < 0 || index_[Node(p, digit, false)] > index_[Node(last, digit, false)]) last = p;
+    }
+    if (last < 0) return;
+    std::vector<int> parents;
+    for (const int p : places)
+      if (p != last) parents.push_back(Node(p, digit, false));
+    Mark(Node(last, digit, true), parents);
   }
 
   // When the links give nothing more: the first of pointing and claiming, hidden pair, naked
@@ -223,6 +261,10 @@ class Branch {
   bool dynamic_ = false, y_ = true;
 };
 
+int RowMajorCell(const Grid& g, int index) {
+  return CellIndex(index % g.n() + 1, index / g.n() + 1, g.n());
+}
+
 struct Hit {
   ScaleStep step;
   int complexity = 0;
@@ -256,6 +298,7 @@ class Hits {
  public:
   void Add(ScaleStep step, int complexity, int kind) {
     step.difficulty += ChainLengthTerm(complexity);
+    step.complexity = complexity;
     hits_.push_back({std::move(step), complexity, kind, static_cast<int>(hits_.size())});
   }
   bool Best(ScaleStep& step) const {
@@ -273,7 +316,8 @@ class Hits {
 void Contradictions(const Grid& g, bool y, bool nested, const std::string& name, double base,
                     bool (*useCell)(int), Hits& hits) {
   Branch branch(g);
-  for (int cell = 0; cell < g.cells(); ++cell) {
+  for (int index = 0; index < g.cells(); ++index) {  // row by row, as players read
+    const int cell = RowMajorCell(g, index);
     if (!useCell(std::popcount(g.cand(cell)))) continue;
     for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
       const int digit = std::countr_zero(m);
@@ -320,7 +364,8 @@ void CellsAndRegions(const Grid& g, bool dynamic, bool nested, int minCell, bool
     if (branches.size() < starts.size()) branches.emplace_back(g);
     branches[starts.size() - 1].Run(start, dynamic, true, nested);
   };
-  for (int cell = 0; cell < g.cells(); ++cell) {
+  for (int index = 0; index < g.cells(); ++index) {  // row by row, as players read
+    const int cell = RowMajorCell(g, index);
     if (std::popcount(g.cand(cell)) < minCell) continue;
     starts.clear();
     for (std::uint32_t m = g.cand(cell); m; m &= m - 1) run(Node(cell, std::countr_zero(m), true));
@@ -365,7 +410,8 @@ bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step) {
       [](int count) { return count >= 2; }, hits);
   // Double: on and off of one candidate agree (cells of three candidates or more).
   Branch on(g), off(g);
-  for (int cell = 0; cell < g.cells(); ++cell) {
+  for (int index = 0; index < g.cells(); ++index) {  // row by row, as players read
+    const int cell = RowMajorCell(g, index);
     if (std::popcount(g.cand(cell)) < 3) continue;
     for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
       const int digit = std::countr_zero(m);

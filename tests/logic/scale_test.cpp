@@ -86,6 +86,36 @@ TEST(ScaleRating, RatedPuzzles) {
   }
 }
 
+// The chains the worked examples name: the first step of the walk at that technique removes
+// the named candidate with the named node count.
+TEST(ScaleRating, WorkedExampleChains) {
+  const struct {
+    const char* puzzle;
+    const char* name;
+    int row, column, digit, complexity;
+  } table[] = {
+      {"76.19..3...2.4...........7.2..7...94..1.2.....8.4....3.1...87..9.52..........5...",
+       "Turbot Fish", 3, 5, 8, 6},
+      {"..247..58..............1.4.....2...9528.9.4....9...1.........3.3....75..685..2...",
+       "Nishio Forcing Chains", 4, 7, 3, 11},
+      {"5..8....7..8.2463.....7.....9..8.......93...63.4.............686...4.1...72..1...",
+       "Dynamic Cell Forcing Chains", 7, 7, 3, 15},
+  };
+  for (const auto& row : table) {
+    Grid g(FromText(row.puzzle));
+    ScaleStep step;
+    bool found = false;
+    while (!found && NextScaleStep(g, true, step)) {
+      found = step.name == row.name;
+      if (!found) ApplyScaleStep(g, step);
+    }
+    ASSERT_TRUE(found) << row.name;
+    EXPECT_EQ(step.removals, (std::vector<Candidate>{{At(row.row, row.column, 9), row.digit}}))
+        << row.name;
+    EXPECT_EQ(step.complexity, row.complexity) << row.name;
+  }
+}
+
 TEST(ScaleRating, ChainLengthTermByComplexity) {
   const struct {
     int complexity;
