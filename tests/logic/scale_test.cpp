@@ -412,6 +412,27 @@ TEST(ScaleChains, TurbotFishAndAlignedPairs) {
   EXPECT_EQ(ape.removals, (std::vector<Candidate>{{At(2, 1, 6), 1}, {At(2, 1, 6), 2}}));
 }
 
+TEST(ScaleChains, NishioOnFourByFour) {
+  // 4x4: 1 only in columns 1 and 2 of rows 1 and 3. Taking r2c1 as 1 strikes r1c1 (column)
+  // and r1c2 (box), leaving row 1 no place: five nodes, 7.5.
+  Board four = test::Empty(2, 2);
+  for (const int r : {1, 3})
+    for (const int c : {3, 4}) Strike(four, r, c, {1});
+  ScaleStep step;
+  ASSERT_TRUE(ScaleNishio(Grid(four), step));
+  EXPECT_EQ(step.name, "Nishio Forcing Chains");
+  EXPECT_EQ(step.complexity, 5);
+  EXPECT_DOUBLE_EQ(step.difficulty, 7.5);
+  ASSERT_EQ(step.removals.size(), 1u);
+  EXPECT_EQ(step.removals[0].digit, 1);
+  const int row = CellRow(step.removals[0].cell, 4), column = CellColumn(step.removals[0].cell, 4);
+  EXPECT_TRUE((row == 2 || row == 4) && column <= 2) << Grid(four).CellName(step.removals[0].cell);
+  // The dynamic chains see it too, at their own base.
+  ScaleStep dynamic;
+  ASSERT_TRUE(ScaleDynamicChains(Grid(four), 0, dynamic));
+  EXPECT_GE(dynamic.difficulty, 8.5);
+}
+
 struct Sample {
   const char* file;
   int boxWidth, boxHeight;
