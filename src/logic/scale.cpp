@@ -42,6 +42,30 @@ const std::vector<ScaleProducerEntry>& ScaleProducers() {
   return producers;
 }
 
+namespace {
+
+thread_local SearchControl* activeControl = nullptr;
+
+// Makes `control` the one ScaleCancelled reads for as long as a rating runs.
+class ActiveControl {
+ public:
+  explicit ActiveControl(SearchControl* control) : saved_(activeControl) {
+    activeControl = control;
+  }
+  ~ActiveControl() { activeControl = saved_; }
+  ActiveControl(const ActiveControl&) = delete;
+  ActiveControl& operator=(const ActiveControl&) = delete;
+
+ private:
+  SearchControl* saved_;
+};
+
+}  // namespace
+
+bool ScaleCancelled() {
+  return activeControl && activeControl->cancel.load(std::memory_order_relaxed);
+}
+
 bool NextScaleStep(const Grid& g, bool unique, ScaleStep& step) {
   for (const ScaleProducerEntry& producer : ScaleProducers()) {
     if (producer.needsUnique && !unique) continue;
@@ -95,6 +119,7 @@ ScaleRating RateOnScale(const Grid& grid, int solutions, SearchControl* control)
     rating.hardest = solutions == 0 ? "no solution" : "several solutions";
     return rating;
   }
+  const ActiveControl active(control);
   Grid g = grid;
   bool placed = false;
   double er = 0, ep = 0;
@@ -104,7 +129,12 @@ ScaleRating RateOnScale(const Grid& grid, int solutions, SearchControl* control)
       return rating;
     }
     ScaleStep step;
-    if (!NextScaleStep(g, true, step)) {
+    const bool found = NextScaleStep(g, true, step);
+    if (ScaleCancelled()) {
+      rating.cancelled = true;
+      return rating;
+    }
+    if (!found) {
       // Stuck: the scale's mark for "beyond every technique".
       rating.er = 20.0;
       rating.ep = placed ? RoundScale(ep) : 20.0;

@@ -48,6 +48,10 @@ const std::vector<ScaleProducerEntry>& ScaleProducers();
 bool NextScaleStep(const Grid& g, bool unique, ScaleStep& step);
 void ApplyScaleStep(Grid& g, const ScaleStep& step);
 
+// True when the rating running on this thread has been asked to stop: the chaining producers,
+// whose one pass can take seconds, look between their starts and then find nothing.
+bool ScaleCancelled();
+
 // Rounded to one decimal, as the scale prints it.
 double RoundScale(double value);
 // What the length of a chain of `complexity` nodes adds to its base difficulty.

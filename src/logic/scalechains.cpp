@@ -205,7 +205,7 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step) {
     found.push_back({std::move(s), complexity, kind, static_cast<int>(found.size())});
   };
   for (int kind = 0; kind < 3; ++kind)
-    for (int index = 0; index < g.cells(); ++index) {  // starts row by row, as players read
+    for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
       const int cell = RowMajorCell(g, index);
       for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
         const int digit = std::countr_zero(m);

@@ -316,7 +316,7 @@ class Hits {
 void Contradictions(const Grid& g, bool y, bool nested, const std::string& name, double base,
                     bool (*useCell)(int), Hits& hits) {
   Branch branch(g);
-  for (int index = 0; index < g.cells(); ++index) {  // row by row, as players read
+  for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
     const int cell = RowMajorCell(g, index);
     if (!useCell(std::popcount(g.cand(cell)))) continue;
     for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
@@ -364,14 +364,14 @@ void CellsAndRegions(const Grid& g, bool dynamic, bool nested, int minCell, bool
     if (branches.size() < starts.size()) branches.emplace_back(g);
     branches[starts.size() - 1].Run(start, dynamic, true, nested);
   };
-  for (int index = 0; index < g.cells(); ++index) {  // row by row, as players read
+  for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
     const int cell = RowMajorCell(g, index);
     if (std::popcount(g.cand(cell)) < minCell) continue;
     starts.clear();
     for (std::uint32_t m = g.cand(cell); m; m &= m - 1) run(Node(cell, std::countr_zero(m), true));
     Common(branches, starts, cellName, base, kCell, hits);
   }
-  for (int unit = 0; unit < 3 * g.n(); ++unit)
+  for (int unit = 0; unit < 3 * g.n() && !ScaleCancelled(); ++unit)
     for (int d = 1; d <= g.n(); ++d) {
       const std::uint32_t places = g.Places(unit, d);
       if (std::popcount(places) < 2) continue;
@@ -410,7 +410,7 @@ bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step) {
       [](int count) { return count >= 2; }, hits);
   // Double: on and off of one candidate agree (cells of three candidates or more).
   Branch on(g), off(g);
-  for (int index = 0; index < g.cells(); ++index) {  // row by row, as players read
+  for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
     const int cell = RowMajorCell(g, index);
     if (std::popcount(g.cand(cell)) < 3) continue;
     for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
