@@ -1,0 +1,315 @@
+// Unique loops and BUG: patterns that would give a puzzle two solutions, so with one solution
+// some candidate must break them. Asked only of puzzles known to have exactly one solution.
+#include <algorithm>
+#include <bit>
+
+#include "logic/scale.h"
+
+namespace numquill {
+
+namespace {
+
+bool Contains(const std::vector<int>& cells, int cell) {
+  return std::find(cells.begin(), cells.end(), cell) != cells.end();
+}
+
+// The units (column, row, box) two cells share.
+std::vector<int> SharedUnits(const Grid& g, int a, int b) {
+  std::vector<int> units;
+  for (int k = 0; k < 3; ++k)
+    if (g.shape().unitOf[a * 3 + k] == g.shape().unitOf[b * 3 + k])
+      units.push_back(g.shape().unitOf[a * 3 + k]);
+  return units;
+}
+
+// Cells holding `digit` that see every one of `cells` and are none of them.
+std::vector<Candidate> SeenByAll(const Grid& g, const std::vector<int>& cells, int digit) {
+  std::vector<Candidate> removals;
+  for (int cell = 0; cell < g.cells(); ++cell) {
+    if (!g.Has(cell, digit) || Contains(cells, cell)) continue;
+    bool all = true;
+    for (const int c : cells) all = all && g.Sees(cell, c);
+    if (all) removals.push_back({cell, digit});
+  }
+  return removals;
+}
+
+// A naked set in `unit` made of a virtual cell holding `extra` (the pattern's cells `pair`,
+// one of which takes an extra digit) and k-1 other cells: the best (fewest digits) that takes
+// something off the unit's other cells, as k and its removals; k 0 when none.
+struct VirtualSet {
+  int k = 0;
+  std::vector<int> cells;
+  std::vector<Candidate> removals;
+};
+
+VirtualSet NakedWithVirtualCell(const Grid& g, int unit, const std::vector<int>& pair,
+                                std::uint32_t extra, int maxDigits) {
+  std::vector<int> others;
+  for (int k = 0; k < g.n(); ++k) {
+    const int cell = g.UnitCell(unit, k);
+    if (g.value(cell) == 0 && !Contains(pair, cell) && std::popcount(g.cand(cell)) <= maxDigits)
+      others.push_back(cell);
+  }
+  VirtualSet best;
+  const int count = static_cast<int>(others.size());
+  // Subsets of the other cells by increasing size: k-1 cells with k digits in all.
+  for (int size = 1; size < maxDigits && best.k == 0; ++size) {
+    std::vector<int> index(size);
+    for (int i = 0; i < size; ++i) index[i] = i;
+    while (size <= count) {
+      std::uint32_t digits = extra;
+      for (const int i : index) digits |= g.cand(others[i]);
+      if (std::popcount(digits) == size + 1) {
+        VirtualSet set;
+        set.k = size + 1;
+        for (const int i : index) set.cells.push_back(others[i]);
+        for (int k = 0; k < g.n(); ++k) {
+          const int cell = g.UnitCell(unit, k);
+          if (Contains(pair, cell) || Contains(set.cells, cell)) continue;
+          for (std::uint32_t m = g.cand(cell) & digits; m; m &= m - 1)
+            set.removals.push_back({cell, std::countr_zero(m)});
+        }
+        if (!set.removals.empty()) return set;
+      }
+      int i = size - 1;
+      while (i >= 0 && index[i] == count - size + i) --i;
+      if (i < 0) break;
+      ++index[i];
+      for (int j = i + 1; j < size; ++j) index[j] = index[j - 1] + 1;
+    }
+  }
+  return best;
+}
+
+struct LoopSearch {
+  const Grid& g;
+  int a, b;
+  std::uint32_t ab;
+  std::vector<int> path;
+  std::vector<int> houseCount;  // loop cells in each unit
+  std::vector<std::vector<int>> loops;
+  int extraCells = 0;
+  std::uint32_t extras = 0;
+
+  void Extend(int start) {
+    const int last = path.back();
+    const Shape& shape = g.shape();
+    const std::int16_t* peer = &shape.peers[static_cast<std::size_t>(last) * shape.peerCount];
+    for (int k = 0; k < shape.peerCount; ++k) {
+      const int next = peer[k];
+      if ((g.cand(next) & ab) != ab || Contains(path, next)) continue;
+      if (next == start) continue;
+      if (next < start) continue;  // each loop once from its least cell
+      if (!Fits(next)) continue;
+      // More than two cells with extras only when all extras are one digit (type 2).
+      const std::uint32_t extra = g.cand(next) & ~ab;
+      const std::uint32_t savedExtras = extras;
+      if (extra) {
+        extras |= extra;
+        if (extraCells + 1 > 2 && std::popcount(extras) > 1) {
+          extras = savedExtras;
+          continue;
+        }
+        ++extraCells;
+      }
+      Add(next, 1);
+      if (path.size() >= 4 && path.size() % 2 == 0 && g.Sees(next, start) && Closed())
+        loops.push_back(path);
+      Extend(start);  // two cells a row at most: no loop is longer than 2N
+      Add(next, -1);
+      extras = savedExtras;
+      extraCells -= extra != 0;
+    }
+  }
+
+  // Adding `cell` keeps every unit at two loop cells or fewer, the extra cells few enough.
+  bool Fits(int cell) const {
+    for (int k = 0; k < 3; ++k)
+      if (houseCount[g.shape().unitOf[cell * 3 + k]] >= 2) return false;
+    return true;
+  }
+
+  void Add(int cell, int delta) {
+    if (delta > 0)
+      path.push_back(cell);
+    else
+      path.pop_back();
+    for (int k = 0; k < 3; ++k) houseCount[g.shape().unitOf[cell * 3 + k]] += delta;
+  }
+
+  // Every unit touched holds exactly two loop cells, at positions of opposite parity.
+  bool Closed() const {
+    for (std::size_t i = 0; i < path.size(); ++i)
+      for (int k = 0; k < 3; ++k) {
+        const int unit = g.shape().unitOf[path[i] * 3 + k];
+        if (houseCount[unit] != 2) return false;
+        for (std::size_t j = i + 1; j < path.size(); ++j)
+          if (g.shape().unitOf[path[j] * 3 + k] == unit && (i + j) % 2 == 0) return false;
+      }
+    return true;
+  }
+};
+
+double LoopSizeTerm(std::size_t cells) {
+  return cells <= 4 ? 0 : cells == 6 ? 0.1 : cells == 8 ? 0.2 : 0.5;
+}
+
+std::string LoopName(std::size_t cells, int type) {
+  const std::string t = " type " + std::to_string(type);
+  if (cells == 4) return "Unique Rectangle" + t;
+  if (cells == 6) return "Unique Loop" + t;
+  return "Unique Loop " + std::to_string(cells) + t;
+}
+
+// The steps one loop gives, of every type that applies.
+void LoopSteps(const Grid& g, const std::vector<int>& loop, int a, int b,
+               std::vector<std::pair<int, ScaleStep>>& found) {
+  const std::uint32_t ab = DigitBit(a) | DigitBit(b);
+  std::vector<int> extraCells;
+  std::uint32_t extras = 0;
+  for (const int cell : loop)
+    if (g.cand(cell) & ~ab) {
+      extraCells.push_back(cell);
+      extras |= g.cand(cell) & ~ab;
+    }
+  if (extraCells.empty()) return;  // a loop without a way out: the board has two solutions
+  const double base = 4.5 + LoopSizeTerm(loop.size());
+  auto add = [&](int type, double difficulty, std::vector<Candidate> removals) {
+    if (removals.empty()) return;
+    ScaleStep step;
+    step.name = LoopName(loop.size(), type);
+    step.difficulty = difficulty;
+    step.cells = loop;
+    step.removals = std::move(removals);
+    found.push_back({type, std::move(step)});
+  };
+  if (extraCells.size() == 1) {
+    add(1, base, {{extraCells[0], a}, {extraCells[0], b}});
+    return;
+  }
+  if (std::popcount(extras) == 1) {
+    add(2, base, SeenByAll(g, extraCells, std::countr_zero(extras)));
+  }
+  if (extraCells.size() != 2) return;
+  const int u = extraCells[0], v = extraCells[1];
+  for (const int unit : SharedUnits(g, u, v)) {
+    if (std::popcount(extras) >= 2) {
+      const VirtualSet set = NakedWithVirtualCell(g, unit, {u, v}, extras, 4);
+      if (set.k) add(3, base + 0.1 * (set.k - 1), set.removals);
+    }
+    for (const auto& [locked, other] : {std::pair{a, b}, {b, a}}) {
+      const std::uint32_t places = g.Places(unit, locked);
+      if (std::popcount(places) != 2) continue;
+      add(4, base, {{u, other}, {v, other}});
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+bool ScaleUniqueLoop(const Grid& g, ScaleStep& step) {
+  const int n = g.n();
+  std::vector<std::pair<int, ScaleStep>> found;
+  for (int a = 1; a <= n; ++a)
+    for (int b = a + 1; b <= n; ++b) {
+      LoopSearch search{g, a, b, DigitBit(a) | DigitBit(b), {}, std::vector<int>(3 * n, 0), {}};
+      for (int start = 0; start < g.cells(); ++start) {
+        if ((g.cand(start) & search.ab) != search.ab) continue;
+        search.extras = g.cand(start) & ~search.ab;
+        search.extraCells = search.extras != 0;
+        search.Add(start, 1);
+        search.Extend(start);
+        search.Add(start, -1);
+      }
+      for (const std::vector<int>& loop : search.loops) LoopSteps(g, loop, a, b, found);
+    }
+  if (found.empty()) return false;
+  // The easiest, then the lowest type; the first found among equals.
+  const auto best = std::min_element(found.begin(), found.end(), [](const auto& x, const auto& y) {
+    if (x.second.difficulty != y.second.difficulty)
+      return x.second.difficulty < y.second.difficulty - 1e-9;
+    return x.first < y.first;
+  });
+  step = best->second;
+  return true;
+}
+
+bool ScaleBug(const Grid& g, ScaleStep& step) {
+  const int n = g.n();
+  std::vector<int> extraCells;
+  std::vector<std::uint32_t> extraOf(g.cells(), 0);
+  for (int cell = 0; cell < g.cells(); ++cell) {
+    if (g.value(cell)) continue;
+    const int count = std::popcount(g.cand(cell));
+    if (count < 2) return false;
+    if (count == 2) continue;
+    // A digit with more than two places in one of the cell's units is the cell's extra.
+    for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
+      const int d = std::countr_zero(m);
+      for (int k = 0; k < 3; ++k)
+        if (std::popcount(g.Places(g.shape().unitOf[cell * 3 + k], d)) > 2)
+          extraOf[cell] |= DigitBit(d);
+    }
+    if (std::popcount(g.cand(cell) & ~extraOf[cell]) != 2) return false;
+    extraCells.push_back(cell);
+  }
+  if (extraCells.empty()) return false;
+  // Without the extras every digit has no place or two in every unit.
+  for (int unit = 0; unit < 3 * n; ++unit)
+    for (int d = 1; d <= n; ++d) {
+      int count = 0;
+      for (int k = 0; k < n; ++k) {
+        const int cell = g.UnitCell(unit, k);
+        count += g.Has(cell, d) && !(extraOf[cell] >> d & 1);
+      }
+      if (count != 0 && count != 2) return false;
+    }
+  std::uint32_t extras = 0;
+  for (const int cell : extraCells) extras |= extraOf[cell];
+  step = ScaleStep{};
+  step.cells = extraCells;
+  if (extraCells.size() == 1 && std::popcount(extras) == 1) {
+    step.name = "BUG type 1";
+    step.difficulty = 5.6;
+    step.placements = {{extraCells[0], std::countr_zero(extras)}};
+    return true;
+  }
+  if (std::popcount(extras) == 1) {
+    step.removals = SeenByAll(g, extraCells, std::countr_zero(extras));
+    if (!step.removals.empty()) {
+      step.name = "BUG type 2";
+      step.difficulty = 5.7;
+      return true;
+    }
+  }
+  if (extraCells.size() != 2) return false;
+  const int u = extraCells[0], v = extraCells[1];
+  for (const int unit : SharedUnits(g, u, v)) {
+    // Type 4: a digit both keep is locked to the two cells in the unit, so their other common
+    // digit would complete the pattern and goes.
+    const std::uint32_t common = g.cand(u) & ~extraOf[u] & g.cand(v) & ~extraOf[v];
+    if (std::popcount(common) == 2) {
+      for (std::uint32_t m = common; m; m &= m - 1) {
+        const int locked = std::countr_zero(m);
+        if (std::popcount(g.Places(unit, locked)) != 2) continue;
+        const int other = std::countr_zero(common & ~DigitBit(locked));
+        step.name = "BUG type 4";
+        step.difficulty = 5.7;
+        step.removals = {{u, other}, {v, other}};
+        return true;
+      }
+    }
+    const VirtualSet set = NakedWithVirtualCell(g, unit, {u, v}, extras, 6);
+    if (set.k) {
+      step.name = "BUG type 3";
+      step.difficulty = 5.7 + 0.1 * (set.k - 1);
+      step.removals = set.removals;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace numquill
