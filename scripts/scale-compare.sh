@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Our rater on the players' scale beside serate (the reference rater, a Java program kept under
-# /work/shared/tools/serate for measuring only; never in tests or CI) on the same 9x9 puzzles.
+# ../shared/tools/serate beside the project, for measuring only; never in tests or CI) on the
+# same 9x9 puzzles.
 #   scripts/scale-compare.sh [--timeout S] [--serate OUT.tsv] [--build DIR] FILE
 # Prints the puzzles where the two differ (puzzle, serate's ER and step, ours), then the share
 # of puzzles whose ER, EP and ED agree exactly, within 0.1 and within 0.3 (in all and by serate's
@@ -9,7 +10,7 @@
 # without it serate runs and its output is kept as FILE.serate.tsv.
 set -eu
 timeout=60 serate_out= build=build
-serate=${SERATE:-/work/shared/tools/serate/serate}
+serate=${SERATE:-$(dirname "$0")/../../shared/tools/serate/serate}
 while [ $# -gt 1 ]; do
   case $1 in
     --timeout) timeout=$2; shift 2 ;;
