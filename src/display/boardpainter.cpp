@@ -168,7 +168,8 @@ void FormPaint(Canvas& canvas, const Board& board, const BoardGeometry& geometry
   // Entries that differ from the solution, their digits in red.
   canvas.SetBrushClear();
   for (const auto& [x, y] : marks->wrong)
-    DrawValue(canvas, board, left(x), top(y), cw, board.Cells[x][y], clRed);
+    if (x >= 1 && x <= n && y >= 1 && y <= n && board.Cells[x][y].Value != 0)
+      DrawValue(canvas, board, left(x), top(y), cw, board.Cells[x][y], clRed);
   canvas.SetBrushColor(brush);
   if (clear) canvas.SetBrushClear();
   redraw(marks->pattern, StepPatternColor, false);
