@@ -72,6 +72,21 @@ ScaleRating RateOnScale(const Board& board, SearchControl* control = nullptr);
 // The same on a grid whose solution count is known (0, 1, or 2 for several).
 ScaleRating RateOnScale(const Grid& grid, int solutions, SearchControl* control = nullptr);
 
+// A chain's node: a candidate (cell, digit) taken as on (true) or off (false), as one number,
+// shared by the static and the dynamic chains.
+constexpr int Node(int cell, int digit, bool on) {
+  return (cell * 32 + digit) * 2 + (on ? 1 : 0);
+}
+constexpr int NodeCell(int node) {
+  return node / 64;
+}
+constexpr int NodeDigit(int node) {
+  return node / 2 % 32;
+}
+constexpr bool NodeOn(int node) {
+  return node & 1;
+}
+
 // The producers (scalesteps.cpp), each over boxes of every shape.
 bool ScaleHiddenSingle(const Grid& g, ScaleStep& step);
 bool ScaleDirectIntersection(const Grid& g, ScaleStep& step);

@@ -17,19 +17,6 @@ struct Links {
   bool weakX, weakY, strongX, strongY;
 };
 
-constexpr int Node(int cell, int digit, bool on) {
-  return (cell * 32 + digit) * 2 + (on ? 1 : 0);
-}
-constexpr int NodeCell(int node) {
-  return node / 64;
-}
-constexpr int NodeDigit(int node) {
-  return node / 2 % 32;
-}
-constexpr bool NodeOn(int node) {
-  return node & 1;
-}
-
 struct Found {
   ScaleStep step;
   int complexity = 0;

@@ -13,19 +13,6 @@ namespace numquill {
 
 namespace {
 
-constexpr int Node(int cell, int digit, bool on) {
-  return (cell * 32 + digit) * 2 + (on ? 1 : 0);
-}
-constexpr int NodeCell(int node) {
-  return node / 64;
-}
-constexpr int NodeDigit(int node) {
-  return node / 2 % 32;
-}
-constexpr bool NodeOn(int node) {
-  return node & 1;
-}
-
 // One branch: the nodes it reached, each with the parents of its first derivation.
 class Branch {
  public:

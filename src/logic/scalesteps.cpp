@@ -226,35 +226,46 @@ bool ScaleIntersection(const Grid& g, ScaleStep& step) {
   return Intersection(g, false, step);
 }
 
-bool ScaleDirectHiddenSet(const Grid& g, int size, ScaleStep& step) {
-  const int n = g.n();
-  for (const int house : HouseOrder(n)) {
-    if (EmptyIn(g, house) <= size) continue;
+namespace {
+
+// Every set of `size` digits confined to `size` cells of a house with more than `gate` empty
+// cells, in the scale's house order: `found(house, positions, digits)` ends the search with true.
+template <class Found>
+bool ForHiddenSets(const Grid& g, int size, int gate, Found found) {
+  for (const int house : HouseOrder(g.n())) {
+    if (EmptyIn(g, house) <= gate) continue;
     const std::vector<int> digits = HiddenSetDigits(g, house, size);
-    const bool found =
+    const bool done =
         Combinations(static_cast<int>(digits.size()), size, [&](const std::vector<int>& index) {
           std::uint32_t positions = 0, set = 0;
           for (const int i : index) {
             positions |= g.Places(house, digits[i]);
             set |= DigitBit(digits[i]);
           }
-          if (std::popcount(positions) != size) return false;
-          for (int e = 1; e <= n; ++e) {
-            if (set >> e & 1) continue;
-            const std::uint32_t places = g.Places(house, e);
-            if (std::popcount(places) < 2 || std::popcount(places & ~positions) != 1) continue;
-            step = ScaleStep{};
-            Place(step, size == 2 ? "Direct Hidden Pair" : "Direct Hidden Triplet",
-                  size == 2 ? 2.0 : 2.5, g.UnitCell(house, std::countr_zero(places & ~positions)),
-                  e);
-            step.cells = CellsAt(g, house, positions);
-            return true;
-          }
-          return false;
+          return std::popcount(positions) == size && found(house, positions, set);
         });
-    if (found) return true;
+    if (done) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool ScaleDirectHiddenSet(const Grid& g, int size, ScaleStep& step) {
+  const int n = g.n();
+  return ForHiddenSets(g, size, size, [&](int house, std::uint32_t positions, std::uint32_t set) {
+    for (int e = 1; e <= n; ++e) {
+      if (set >> e & 1) continue;
+      const std::uint32_t places = g.Places(house, e);
+      if (std::popcount(places) < 2 || std::popcount(places & ~positions) != 1) continue;
+      step = ScaleStep{};
+      Place(step, size == 2 ? "Direct Hidden Pair" : "Direct Hidden Triplet", size == 2 ? 2.0 : 2.5,
+            g.UnitCell(house, std::countr_zero(places & ~positions)), e);
+      step.cells = CellsAt(g, house, positions);
+      return true;
+    }
+    return false;
+  });
 }
 
 bool ScaleNakedSingle(const Grid& g, ScaleStep& step) {
@@ -307,33 +318,20 @@ bool ScaleNakedSet(const Grid& g, int size, ScaleStep& step) {
 }
 
 bool ScaleHiddenSet(const Grid& g, int size, ScaleStep& step) {
-  const int n = g.n();
-  for (const int house : HouseOrder(n)) {
-    if (EmptyIn(g, house) <= 2 * size) continue;
-    const std::vector<int> digits = HiddenSetDigits(g, house, size);
-    const bool found =
-        Combinations(static_cast<int>(digits.size()), size, [&](const std::vector<int>& index) {
-          std::uint32_t positions = 0, set = 0;
-          for (const int i : index) {
-            positions |= g.Places(house, digits[i]);
-            set |= DigitBit(digits[i]);
-          }
-          if (std::popcount(positions) != size) return false;
-          std::vector<Candidate> removals;
-          for (const int cell : CellsAt(g, house, positions))
-            for (std::uint32_t m = g.cand(cell) & ~set; m; m &= m - 1)
-              removals.push_back({cell, std::countr_zero(m)});
-          if (removals.empty()) return false;
-          step = ScaleStep{};
-          step.name = SetName(false, size);
-          step.difficulty = SetDifficulty(false, size);
-          step.cells = CellsAt(g, house, positions);
-          step.removals = removals;
-          return true;
-        });
-    if (found) return true;
-  }
-  return false;
+  return ForHiddenSets(g, size, 2 * size,
+                       [&](int house, std::uint32_t positions, std::uint32_t set) {
+                         std::vector<Candidate> removals;
+                         for (const int cell : CellsAt(g, house, positions))
+                           for (std::uint32_t m = g.cand(cell) & ~set; m; m &= m - 1)
+                             removals.push_back({cell, std::countr_zero(m)});
+                         if (removals.empty()) return false;
+                         step = ScaleStep{};
+                         step.name = SetName(false, size);
+                         step.difficulty = SetDifficulty(false, size);
+                         step.cells = CellsAt(g, house, positions);
+                         step.removals = removals;
+                         return true;
+                       });
 }
 
 bool ScaleFish(const Grid& g, int size, ScaleStep& step) {
