@@ -1,5 +1,6 @@
 #include "board/textreader.h"
 
+#include <algorithm>
 #include <array>
 
 #include "board/charset.h"
@@ -157,20 +158,23 @@ int TextPuzzleReader::FullRows() const {
   return full;
 }
 
-std::vector<TextEntry> ReadTextEntries(std::string_view text, const TextPuzzleOptions& options) {
+void ReadTextEntries(std::string_view text, const TextPuzzleOptions& options,
+                     const std::function<void(TextEntry&)>& each) {
   TextPuzzleReader reader(options);
-  std::vector<TextEntry> entries;
   TextEntry entry;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    reader.Feed(text.substr(start, end - start));
-    start = end + 1;
-    while (reader.Next(entry)) entries.push_back(std::move(entry));
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    reader.Feed(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+    while (reader.Next(entry)) each(entry);
   }
   reader.End();
-  while (reader.Next(entry)) entries.push_back(std::move(entry));
+  while (reader.Next(entry)) each(entry);
+}
+
+std::vector<TextEntry> ReadTextEntries(std::string_view text, const TextPuzzleOptions& options) {
+  std::vector<TextEntry> entries;
+  ReadTextEntries(text, options, [&](TextEntry& e) { entries.push_back(std::move(e)); });
   return entries;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,7 +65,10 @@ class TextPuzzleReader {
 // The side of a grid row of `cells` cells: a side that some box shape makes, or 0.
 int GridSide(int cells);
 
-// Splits `text` into lines and reads them all.
+// Splits `text` into lines and reads them all, handing each entry to `each` as it is ready.
+void ReadTextEntries(std::string_view text, const TextPuzzleOptions& options,
+                     const std::function<void(TextEntry&)>& each);
+// The same, all entries kept.
 std::vector<TextEntry> ReadTextEntries(std::string_view text, const TextPuzzleOptions& options);
 
 }  // namespace numquill

@@ -196,26 +196,13 @@ std::string ReadPuzzleFileOrText(const std::string& path, Board& loaded, TextPuz
     return fault.empty() ? fault : NamedFault(path, fault);
   }
   // Entries that are no puzzle are counted, not kept, so junk costs no memory.
-  TextPuzzleReader reader({});
-  TextEntry entry;
-  auto take = [&] {
-    while (reader.Next(entry)) {
-      if (entry.fault.empty()) {
-        text.puzzles.push_back(std::move(entry.text));
-      } else if (text.skipped++ == 0) {
-        text.firstSkipped = "line " + std::to_string(entry.line) + ": " + entry.fault;
-      }
+  ReadTextEntries(bytes, {}, [&](TextEntry& entry) {
+    if (entry.fault.empty()) {
+      text.puzzles.push_back(std::move(entry.text));
+    } else if (text.skipped++ == 0) {
+      text.firstSkipped = "line " + std::to_string(entry.line) + ": " + entry.fault;
     }
-  };
-  std::string_view rest = bytes;
-  while (!rest.empty()) {
-    const std::size_t end = std::min(rest.find('\n'), rest.size());
-    reader.Feed(rest.substr(0, end));
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-    take();
-  }
-  reader.End();
-  take();
+  });
   bytes = std::string();
   if (text.puzzles.empty()) {
     const std::string why = text.firstSkipped;

@@ -160,4 +160,12 @@ ScaleRating RateOnScale(const Grid& grid, int solutions, SearchControl* control)
   return rating;
 }
 
+bool EasierChoice(const ScaleChoice& x, const ScaleChoice& y) {
+  if (std::abs(x.step.difficulty - y.step.difficulty) > 1e-9)
+    return x.step.difficulty < y.step.difficulty;
+  if (x.complexity != y.complexity) return x.complexity < y.complexity;
+  if (x.kind != y.kind) return x.kind < y.kind;
+  return x.order < y.order;
+}
+
 }  // namespace numquill

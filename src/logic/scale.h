@@ -87,6 +87,17 @@ constexpr bool NodeOn(int node) {
   return node & 1;
 }
 
+// A chain step among the others a producer found: the easiest is taken, by difficulty, then
+// complexity, then kind (double < X < Y < X+Y < cell < region < contradiction), then the order
+// found.
+struct ScaleChoice {
+  ScaleStep step;
+  int complexity = 0;
+  int kind = 0;
+  int order = 0;
+};
+bool EasierChoice(const ScaleChoice& x, const ScaleChoice& y);
+
 // The producers (scalesteps.cpp), each over boxes of every shape.
 bool ScaleHiddenSingle(const Grid& g, ScaleStep& step);
 bool ScaleDirectIntersection(const Grid& g, ScaleStep& step);

@@ -17,13 +17,6 @@ struct Links {
   bool weakX, weakY, strongX, strongY;
 };
 
-struct Found {
-  ScaleStep step;
-  int complexity = 0;
-  int kind = 0;  // X, Y, X+Y
-  int order = 0;
-};
-
 class ChainSearch {
  public:
   explicit ChainSearch(const Grid& g)
@@ -167,19 +160,11 @@ int RowMajorCell(const Grid& g, int index) {
   return CellIndex(index % g.n() + 1, index / g.n() + 1, g.n());
 }
 
-bool Better(const Found& x, const Found& y) {
-  if (std::abs(x.step.difficulty - y.step.difficulty) > 1e-9)
-    return x.step.difficulty < y.step.difficulty;
-  if (x.complexity != y.complexity) return x.complexity < y.complexity;
-  if (x.kind != y.kind) return x.kind < y.kind;
-  return x.order < y.order;
-}
-
 }  // namespace
 
 bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step) {
   ChainSearch search(g);
-  std::vector<Found> found;
+  std::vector<ScaleChoice> found;  // kinds 0, 1, 2: X, Y, X+Y
   const Links passes[] = {
       {true, false, true, false},  // X: one digit along houses
       {true, false, false, true},  // Y: bivalue cells joined by a shared digit
@@ -248,7 +233,7 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step) {
       }
     }
   if (found.empty()) return false;
-  step = std::min_element(found.begin(), found.end(), Better)->step;
+  step = std::min_element(found.begin(), found.end(), EasierChoice)->step;
   return true;
 }
 

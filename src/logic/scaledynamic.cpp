@@ -252,22 +252,7 @@ int RowMajorCell(const Grid& g, int index) {
   return CellIndex(index % g.n() + 1, index / g.n() + 1, g.n());
 }
 
-struct Hit {
-  ScaleStep step;
-  int complexity = 0;
-  int kind = 0;
-  int order = 0;
-};
-
 enum Kind { kDouble = 0, kCell = 4, kRegion = 5, kContradiction = 6 };
-
-bool Better(const Hit& x, const Hit& y) {
-  if (std::abs(x.step.difficulty - y.step.difficulty) > 1e-9)
-    return x.step.difficulty < y.step.difficulty;
-  if (x.complexity != y.complexity) return x.complexity < y.complexity;
-  if (x.kind != y.kind) return x.kind < y.kind;
-  return x.order < y.order;
-}
 
 ScaleStep Conclude(int node, const std::string& name, double difficulty) {
   ScaleStep step;
@@ -290,12 +275,12 @@ class Hits {
   }
   bool Best(ScaleStep& step) const {
     if (hits_.empty()) return false;
-    step = std::min_element(hits_.begin(), hits_.end(), Better)->step;
+    step = std::min_element(hits_.begin(), hits_.end(), EasierChoice)->step;
     return true;
   }
 
  private:
-  std::vector<Hit> hits_;
+  std::vector<ScaleChoice> hits_;
 };
 
 // A start that breaks the board: on makes some candidate both on and off, so the start is off
