@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     }
     if (steps) PrintSteps(*board);
     const auto start = std::chrono::steady_clock::now();
-    const numquill::ScaleRating r = numquill::RateOnScale(*board);
+    const numquill::Rating r = numquill::RateOnScale(*board);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();

@@ -263,14 +263,14 @@ void StepPanel::Rate() {
     return std::string(text);
   };
   std::string text = "Level: " + std::string(LevelName(rating.level)) +
-                     "\nScore: " + score(rating.score) +
-                     "\nHardest technique: " + TechniqueName(rating.hardest) + "\n";
-  if (!rating.solved) text += "Logic alone does not finish it: it needs trial.\n";
-  text += "\nTechniques used:";
-  for (int t = 0; t < static_cast<int>(rating.used.size()); ++t)
-    if (rating.used[t] > 0)
-      text += "\n  " + std::string(TechniqueName(static_cast<Technique>(t))) + ": " +
-              std::to_string(rating.used[t]);
+                     "\nScore: " + score(rating.er) + " (ER " + score(rating.er) + ", EP " +
+                     score(rating.ep) + ", ED " + score(rating.ed) + ")\n";
+  if (rating.steps > 0) text += "Hardest technique: " + rating.hardest + "\n";
+  if (!rating.finished) text += "Logic alone does not finish it: it needs trial.\n";
+  if (!rating.used.empty()) text += "\nTechniques used:";
+  for (const TechniqueUse& use : rating.used)
+    text += "\n  " + use.name + ": " + std::to_string(use.count) +
+            (use.count > 1 ? " steps" : " step") + ", up to " + score(use.hardest);
   text += givens > 0 ? "\n\nRated: the givens (locked cells)."
                      : "\n\nRated: the board as it stands (no cell is locked).";
   // And where the player stands now.

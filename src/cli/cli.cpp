@@ -52,7 +52,7 @@ constexpr const char* Usage =
     "  convert   print a puzzle file as text; with -o, write text as a puzzle file\n"
     "  explain   one line per logical step until solved or stuck, then the board:\n"
     "            technique | placements (r4c6=7) | removals (r1c2-5) | sentence\n"
-    "  rate      print level, score and hardest technique (easy ... extreme)\n"
+    "  rate      print level, ER/EP/ED and hardest technique (easy ... extreme)\n"
     "  generate  new puzzles (no FILE): --box WxH [--level easy|medium|hard|expert|extreme]\n"
     "            [--symmetry none|rotate|mirror|diagonal] [--seed S] [--count K] [--minimal]\n"
     "            [--timeout S]; the seed of each goes to standard error. 4x4 boards come easy\n"
@@ -531,16 +531,16 @@ class Run {
       rating = RatePuzzle(board_, c);
       return rating.cancelled ? SearchCancelled : 0;
     });
-    char score[16];
-    std::snprintf(score, sizeof score, "%.1f", rating.score);
     if (rating.fault) {
       rated_ = rating.faultKind == RatingFault::NoSolution         ? "fault 0.0 No solution"
                : rating.faultKind == RatingFault::SeveralSolutions ? "fault 0.0 Several solutions"
                                                                    : "fault 0.0 Fault";
       return;
     }
-    rated_ =
-        std::string(LevelName(rating.level)) + ' ' + score + ' ' + TechniqueName(rating.hardest);
+    char score[48];
+    std::snprintf(score, sizeof score, "%.1f/%.1f/%.1f", rating.er, rating.ep, rating.ed);
+    rated_ = std::string(LevelName(rating.level)) + ' ' + score + ' ' +
+             (rating.steps == 0 ? "Solved" : rating.hardest);
   }
 
   int OutputFailed() {

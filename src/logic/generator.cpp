@@ -139,7 +139,7 @@ Generated Generate(const GenerateOptions& options, SearchControl* control) {
       if (keep && !forced && options.level != Level::Extreme && !options.minimal) {
         const Rating rating = RatePuzzle(board, 1, cap, control);
         if (rating.cancelled) return Cancelled(result);
-        keep = rating.score <= cap;
+        keep = rating.er <= cap + 1e-9;
       }
       if (!keep) {
         for (std::size_t k = 0; k < group.size(); ++k)
@@ -151,7 +151,7 @@ Generated Generate(const GenerateOptions& options, SearchControl* control) {
       if (given <= stopAtGiven) {
         const Rating rating = RatePuzzle(board, 1, cap, control);
         if (rating.cancelled) return Cancelled(result);
-        if (LevelOf(rating.score) == options.level) break;
+        if (LevelOf(rating.er) == options.level) break;
       }
     }
     result.rating = RatePuzzle(board, 1, 1e9, control);

@@ -18,12 +18,6 @@ struct Finder {
   bool needsUnique = false;
 };
 
-constexpr const char* kNoSolution = "Fault: the puzzle has no solution as it stands.";
-constexpr const char* kSeveralSolutions =
-    "Fault: the puzzle has several solutions, so logic alone cannot finish it.";
-// The highest score of easy, medium, hard and expert.
-constexpr double kLevelMax[] = {2.3, 3.4, 4.5, 7.99};
-
 // Simplest first, by the players' scale.
 const std::vector<Finder>& Finders() {
   static const std::vector<Finder> finders = {
@@ -127,7 +121,8 @@ Step NextStep(const Grid& g, bool unique, double maxDifficulty) {
 Step StepFor(const Grid& g, int solutions) {
   Step step;
   if (FindFault(g, step)) return step;
-  if (solutions == 0 && g.EmptyCells() > 0) return Named(Technique::Fault, kNoSolution);
+  if (solutions == 0 && g.EmptyCells() > 0)
+    return Named(Technique::Fault, SolutionsFaultText(RatingFault::NoSolution));
   step = NextStep(g, solutions == 1);
   // Each step holds in every solution, so with several the steps run out before the board is
   // full: said here, where the player would otherwise look for a harder technique.
@@ -154,87 +149,20 @@ void ApplyStep(Grid& g, const Step& step) {
   for (const Candidate& r : step.removals) g.Remove(r.cell, r.digit);
 }
 
-const char* LevelName(Level level) {
-  static const char* const names[] = {"easy", "medium", "hard", "expert", "extreme"};
-  return names[static_cast<int>(level)];
-}
-
-Level LevelOf(double score) {
-  int level = 0;
-  while (level < 4 && score > kLevelMax[level]) ++level;
-  return static_cast<Level>(level);
-}
-
-double MaxScore(Level level) {
-  return level == Level::Extreme ? 1e9 : kLevelMax[static_cast<int>(level)];
-}
-
 Rating RatePuzzle(const Board& board, SearchControl* control) {
-  Rating rating;
   Step step;
   if (FindFault(Grid(board), step)) {
+    Rating rating;
     rating.fault = true;
     rating.faultKind = RatingFault::BrokenRule;
-    rating.hardest = Technique::Fault;
     rating.faultText = step.text;
     return rating;
   }
-  auto copy = std::make_unique<Board>(board);
-  const int solutions = SolveBruteForce(*copy, true, control);
-  if (solutions == SearchCancelled) {
-    rating.cancelled = true;
-    return rating;
-  }
-  return RatePuzzle(board, solutions, 1e9, control);
+  return RateOnScale(board, control);
 }
 
-Rating RatePuzzle(const Board& board, int solutions, double maxScore, SearchControl* control) {
-  Rating rating;
-  Grid g(board);
-  if (solutions == 0 && g.EmptyCells() > 0) {
-    rating.fault = true;
-    rating.faultKind = RatingFault::NoSolution;
-    rating.hardest = Technique::Fault;
-    rating.faultText = kNoSolution;
-    return rating;
-  }
-  if (solutions >= 2) {
-    rating.fault = true;
-    rating.faultKind = RatingFault::SeveralSolutions;
-    rating.hardest = Technique::Fault;
-    rating.faultText = kSeveralSolutions;
-    return rating;
-  }
-  for (;;) {
-    if (control && control->cancel.load(std::memory_order_relaxed)) {
-      rating.cancelled = true;
-      return rating;
-    }
-    Step step = NextStep(g, solutions == 1, maxScore);
-    if (step.technique == Technique::Solved) {
-      rating.solved = true;
-      break;
-    }
-    if (step.technique == Technique::Fault) {  // only a wrong step could bring one
-      rating.fault = true;
-      rating.faultKind = RatingFault::BrokenRule;
-      rating.faultText = step.text;
-      break;
-    }
-    if (step.technique == Technique::Stuck && maxScore < 1e9) {
-      // Beyond what was asked: harder than maxScore, by how much is not worth finding out.
-      step.difficulty = BaseDifficulty(Technique::Stuck);
-    }
-    ++rating.used[static_cast<int>(step.technique)];
-    if (step.difficulty > rating.score) {
-      rating.score = step.difficulty;
-      rating.hardest = step.technique;
-    }
-    if (step.technique == Technique::Stuck || step.difficulty > maxScore) break;
-    ApplyStep(g, step);
-  }
-  rating.level = LevelOf(rating.score);
-  return rating;
+Rating RatePuzzle(const Board& board, int solutions, double maxEr, SearchControl* control) {
+  return RateOnScale(Grid(board), std::min(solutions, 2), maxEr, control);
 }
 
 }  // namespace numquill

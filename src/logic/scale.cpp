@@ -13,31 +13,31 @@ const std::vector<ScaleProducerEntry>& ScaleProducers() {
   using G = const Grid&;
   using S = ScaleStep&;
   static const std::vector<ScaleProducerEntry> producers = {
-      {"hidden single", ScaleHiddenSingle},
-      {"direct intersection", ScaleDirectIntersection},
-      {"direct hidden pair", [](G g, S s) { return ScaleDirectHiddenSet(g, 2, s); }},
-      {"naked single", ScaleNakedSingle},
-      {"direct hidden triplet", [](G g, S s) { return ScaleDirectHiddenSet(g, 3, s); }},
-      {"intersection", ScaleIntersection},
-      {"naked pair", [](G g, S s) { return ScaleNakedSet(g, 2, s); }},
-      {"x-wing", [](G g, S s) { return ScaleFish(g, 2, s); }},
-      {"hidden pair", [](G g, S s) { return ScaleHiddenSet(g, 2, s); }},
-      {"naked triplet", [](G g, S s) { return ScaleNakedSet(g, 3, s); }},
-      {"swordfish", [](G g, S s) { return ScaleFish(g, 3, s); }},
-      {"hidden triplet", [](G g, S s) { return ScaleHiddenSet(g, 3, s); }},
-      {"xy-wing", ScaleXYWing},
-      {"xyz-wing", ScaleXYZWing},
-      {"unique loop", ScaleUniqueLoop, true},
-      {"naked quad", [](G g, S s) { return ScaleNakedSet(g, 4, s); }},
-      {"jellyfish", [](G g, S s) { return ScaleFish(g, 4, s); }},
-      {"hidden quad", [](G g, S s) { return ScaleHiddenSet(g, 4, s); }},
-      {"bug", ScaleBug, true},
-      {"aligned pair exclusion", ScaleAlignedPairExclusion},
-      {"forcing chains and cycles", ScaleForcingChainsAndCycles},
-      {"nishio", ScaleNishio},
-      {"cell and region forcing chains", ScaleCellRegionChains},
-      {"dynamic forcing chains", [](G g, S s) { return ScaleDynamicChains(g, 0, s); }},
-      {"dynamic forcing chains (+)", [](G g, S s) { return ScaleDynamicChains(g, 1, s); }},
+      {"hidden single", ScaleHiddenSingle, 1.0},
+      {"direct intersection", ScaleDirectIntersection, 1.7},
+      {"direct hidden pair", [](G g, S s) { return ScaleDirectHiddenSet(g, 2, s); }, 2.0},
+      {"naked single", ScaleNakedSingle, 2.3},
+      {"direct hidden triplet", [](G g, S s) { return ScaleDirectHiddenSet(g, 3, s); }, 2.5},
+      {"intersection", ScaleIntersection, 2.6},
+      {"naked pair", [](G g, S s) { return ScaleNakedSet(g, 2, s); }, 3.0},
+      {"x-wing", [](G g, S s) { return ScaleFish(g, 2, s); }, 3.2},
+      {"hidden pair", [](G g, S s) { return ScaleHiddenSet(g, 2, s); }, 3.4},
+      {"naked triplet", [](G g, S s) { return ScaleNakedSet(g, 3, s); }, 3.6},
+      {"swordfish", [](G g, S s) { return ScaleFish(g, 3, s); }, 3.8},
+      {"hidden triplet", [](G g, S s) { return ScaleHiddenSet(g, 3, s); }, 4.0},
+      {"xy-wing", ScaleXYWing, 4.2},
+      {"xyz-wing", ScaleXYZWing, 4.4},
+      {"unique loop", ScaleUniqueLoop, 4.5, true},
+      {"naked quad", [](G g, S s) { return ScaleNakedSet(g, 4, s); }, 5.0},
+      {"jellyfish", [](G g, S s) { return ScaleFish(g, 4, s); }, 5.2},
+      {"hidden quad", [](G g, S s) { return ScaleHiddenSet(g, 4, s); }, 5.4},
+      {"bug", ScaleBug, 5.6, true},
+      {"aligned pair exclusion", ScaleAlignedPairExclusion, 6.2},
+      {"forcing chains and cycles", ScaleForcingChainsAndCycles, 6.5},
+      {"nishio", ScaleNishio, 7.5},
+      {"cell and region forcing chains", ScaleCellRegionChains, 8.0},
+      {"dynamic forcing chains", [](G g, S s) { return ScaleDynamicChains(g, 0, s); }, 8.5},
+      {"dynamic forcing chains (+)", [](G g, S s) { return ScaleDynamicChains(g, 1, s); }, 9.0},
   };
   return producers;
 }
@@ -66,8 +66,9 @@ bool ScaleCancelled() {
   return activeControl && activeControl->cancel.load(std::memory_order_relaxed);
 }
 
-bool NextScaleStep(const Grid& g, bool unique, ScaleStep& step) {
+bool NextScaleStep(const Grid& g, bool unique, ScaleStep& step, double maxDifficulty) {
   for (const ScaleProducerEntry& producer : ScaleProducers()) {
+    if (producer.base > maxDifficulty + 1e-9) break;  // the table runs from easy to hard
     if (producer.needsUnique && !unique) continue;
     if (producer.find(g, step)) return true;
   }
@@ -94,7 +95,7 @@ double ChainLengthTerm(int complexity) {
   return added / 10.0;
 }
 
-ScaleRating RateOnScale(const Board& board, SearchControl* control) {
+Rating RateOnScale(const Board& board, SearchControl* control) {
   // The digits are the puzzle; candidates the player struck out are not part of it.
   auto copy = std::make_unique<Board>(board);
   for (int x = 1; x <= copy->GridSize; ++x)
@@ -105,45 +106,69 @@ ScaleRating RateOnScale(const Board& board, SearchControl* control) {
   if (grid.EmptyCells() > 0) {
     solutions = SolveBruteForce(*copy, true, control);
     if (solutions == SearchCancelled) {
-      ScaleRating rating;
+      Rating rating;
       rating.cancelled = true;
       return rating;
     }
   }
-  return RateOnScale(grid, solutions, control);
+  return RateOnScale(grid, solutions, 1e9, control);
 }
 
-ScaleRating RateOnScale(const Grid& grid, int solutions, SearchControl* control) {
-  ScaleRating rating;
+namespace {
+
+void Count(std::vector<TechniqueUse>& used, const ScaleStep& step) {
+  for (TechniqueUse& use : used)
+    if (use.name == step.name) {
+      ++use.count;
+      use.hardest = std::max(use.hardest, RoundScale(step.difficulty));
+      return;
+    }
+  used.push_back({step.name, 1, RoundScale(step.difficulty)});
+}
+
+}  // namespace
+
+Rating RateOnScale(const Grid& grid, int solutions, double maxEr, SearchControl* control) {
+  Rating rating;
   if (grid.EmptyCells() > 0 && solutions != 1) {
-    rating.hardest = solutions == 0 ? "no solution" : "several solutions";
+    rating.fault = true;
+    rating.faultKind = solutions == 0 ? RatingFault::NoSolution : RatingFault::SeveralSolutions;
+    rating.faultText = SolutionsFaultText(rating.faultKind);
     return rating;
   }
   const ActiveControl active(control);
   Grid g = grid;
   bool placed = false;
   double er = 0, ep = 0;
+  auto finish = [&] {
+    std::stable_sort(
+        rating.used.begin(), rating.used.end(),
+        [](const TechniqueUse& a, const TechniqueUse& b) { return a.hardest < b.hardest; });
+    rating.level = LevelOf(rating.er);
+    return rating;
+  };
   while (g.EmptyCells() > 0) {
     if (control && control->cancel.load(std::memory_order_relaxed)) {
       rating.cancelled = true;
       return rating;
     }
     ScaleStep step;
-    const bool found = NextScaleStep(g, true, step);
+    const bool found = NextScaleStep(g, true, step, maxEr);
     if (ScaleCancelled()) {
       rating.cancelled = true;
       return rating;
     }
     if (!found) {
-      // Stuck: the scale's mark for "beyond every technique".
+      // Stuck: the scale's mark for "beyond every technique" (or beyond what was asked).
       rating.er = 20.0;
       rating.ep = placed ? RoundScale(ep) : 20.0;
       rating.ed = rating.steps == 0 ? 20.0 : rating.ed;
-      rating.hardest = "no step found";
-      return rating;
+      rating.hardest = "No logical step";
+      return finish();
     }
     if (rating.steps == 0) rating.ed = RoundScale(step.difficulty);
     ++rating.steps;
+    Count(rating.used, step);
     if (step.difficulty > er) {
       er = step.difficulty;
       rating.hardest = step.name;
@@ -152,12 +177,45 @@ ScaleRating RateOnScale(const Grid& grid, int solutions, SearchControl* control)
       ep = std::max(ep, step.difficulty);
       placed = !step.placements.empty();
     }
+    if (step.difficulty > maxEr + 1e-9) {
+      rating.er = RoundScale(er);
+      rating.ep = RoundScale(ep);
+      return finish();
+    }
     ApplyScaleStep(g, step);
   }
   rating.finished = true;
   rating.er = RoundScale(er);
   rating.ep = RoundScale(ep);
-  return rating;
+  return finish();
+}
+
+namespace {
+
+// The highest ER of easy, medium, hard and expert.
+constexpr double kLevelMax[] = {2.5, 4.0, 6.5, 8.4};
+
+}  // namespace
+
+const char* SolutionsFaultText(RatingFault kind) {
+  return kind == RatingFault::NoSolution
+             ? "Fault: the puzzle has no solution as it stands."
+             : "Fault: the puzzle has several solutions, so logic alone cannot finish it.";
+}
+
+const char* LevelName(Level level) {
+  static const char* const names[] = {"easy", "medium", "hard", "expert", "extreme"};
+  return names[static_cast<int>(level)];
+}
+
+Level LevelOf(double er) {
+  int level = 0;
+  while (level < 4 && er > kLevelMax[level] + 1e-9) ++level;
+  return static_cast<Level>(level);
+}
+
+double MaxScore(Level level) {
+  return level == Level::Extreme ? 1e9 : kLevelMax[static_cast<int>(level)];
 }
 
 bool EasierChoice(const ScaleChoice& x, const ScaleChoice& y) {

@@ -38,14 +38,16 @@ using ScaleProducer = std::function<bool(const Grid&, ScaleStep&)>;
 struct ScaleProducerEntry {
   const char* what;  // a short name for tests and measuring
   ScaleProducer find;
+  double base;               // the least difficulty of what it finds
   bool needsUnique = false;  // rests on the puzzle having one solution
 };
 
 // The producers in the scale's order: the first that finds anything gives the pass's step.
 const std::vector<ScaleProducerEntry>& ScaleProducers();
 
-// The step of one pass: the first producer's find, or false when none finds anything.
-bool NextScaleStep(const Grid& g, bool unique, ScaleStep& step);
+// The step of one pass: the first producer's find, or false when none finds anything. Producers
+// whose least difficulty is over `maxDifficulty` are not asked.
+bool NextScaleStep(const Grid& g, bool unique, ScaleStep& step, double maxDifficulty = 1e9);
 void ApplyScaleStep(Grid& g, const ScaleStep& step);
 
 // True when the rating running on this thread has been asked to stop: the chaining producers,
@@ -57,20 +59,50 @@ double RoundScale(double value);
 // What the length of a chain of `complexity` nodes adds to its base difficulty.
 double ChainLengthTerm(int complexity);
 
-struct ScaleRating {
+// Levels are bands of ER: singles and direct steps easy; intersections, pairs, triplets, X-Wing
+// and Swordfish medium; wings, uniqueness, quads, BUG and aligned pairs hard; X-chains, static
+// forcing chains and Nishio expert; dynamic and nested forcing chains extreme.
+enum class Level { Easy, Medium, Hard, Expert, Extreme };
+const char* LevelName(Level level);  // "easy" ...
+Level LevelOf(double er);
+// The highest ER of a level (extreme has none).
+double MaxScore(Level level);
+
+// Why a board has no rating: a rule broken, no solution, or several solutions (logic alone
+// cannot finish a puzzle that has more than one).
+enum class RatingFault { None, BrokenRule, NoSolution, SeveralSolutions };
+// The sentence for a puzzle with no solution or several.
+const char* SolutionsFaultText(RatingFault kind);
+
+// A technique of the walk, as the scale names it, how often it was used and its hardest step.
+struct TechniqueUse {
+  std::string name;
+  int count = 0;
+  double hardest = 0;
+};
+
+struct Rating {
   bool cancelled = false;
-  bool finished = false;  // the steps solved the puzzle
+  bool fault = false;  // no rating: `faultKind` says why, `faultText` in a sentence
+  RatingFault faultKind = RatingFault::None;
+  std::string faultText;
+  bool finished = false;  // the steps solved the puzzle (otherwise ER is 20.0: no step found)
+  Level level = Level::Easy;
   double er = 0, ep = 0, ed = 0;
-  std::string hardest;  // the hardest step's name, or why the puzzle was not rated
+  std::string hardest;  // the hardest step's name, as the scale prints it
   int steps = 0;
+  std::vector<TechniqueUse> used;  // easiest first
 };
 
 // Rates the board's digits as a puzzle: ER the hardest step, ED the first, EP the hardest up to
 // the first that places a digit. No step found gives 20.0; a puzzle with no solution or several
-// is not rated (finished false, `hardest` says which). Checks `control` between steps.
-ScaleRating RateOnScale(const Board& board, SearchControl* control = nullptr);
-// The same on a grid whose solution count is known (0, 1, or 2 for several).
-ScaleRating RateOnScale(const Grid& grid, int solutions, SearchControl* control = nullptr);
+// is not rated (a fault of that kind). Checks `control` between steps.
+Rating RateOnScale(const Board& board, SearchControl* control = nullptr);
+// The same on a grid whose solution count is known (0, 1, or 2 for several), giving up as soon
+// as a step is harder than `maxEr` (the rating then has that step's difficulty, finished false):
+// the generator asks this of every puzzle it makes on its way.
+Rating RateOnScale(const Grid& grid, int solutions, double maxEr = 1e9,
+                   SearchControl* control = nullptr);
 
 // A chain's node: a candidate (cell, digit) taken as on (true) or off (false), as one number,
 // shared by the static and the dynamic chains.

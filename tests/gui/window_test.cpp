@@ -529,10 +529,13 @@ class WindowTest : public QObject {
     Trigger("Ratepuzzle1");
     QCOMPARE(dialogs->shown.size(), size_t{1});
     QCOMPARE(dialogs->shown[0].kind, std::string("information"));
-    QVERIFY2(dialogs->shown[0].text.starts_with("Level: easy\nScore: 2.3\n") ||
-                 dialogs->shown[0].text.starts_with("Level: easy\nScore: 1."),
+    const Rating rating = RatePuzzle(form->board());
+    char score[64];
+    std::snprintf(score, sizeof score, "Score: %.1f (ER %.1f, EP %.1f, ED %.1f)\n", rating.er,
+                  rating.er, rating.ep, rating.ed);
+    QVERIFY2(dialogs->shown[0].text.starts_with("Level: easy\n" + std::string(score)),
              dialogs->shown[0].text.c_str());
-    QVERIFY(dialogs->shown[0].text.find("Hidden single: ") != std::string::npos);
+    QVERIFY(dialogs->shown[0].text.find("\n  Hidden Single: ") != std::string::npos);
     QCOMPARE(form->board().Cells[3][1].Value, 0);  // rating leaves the board as it was
   }
 

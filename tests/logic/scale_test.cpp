@@ -75,7 +75,7 @@ const Rated kRated[] = {
 
 TEST(ScaleRating, RatedPuzzles) {
   for (const Rated& r : kRated) {
-    const ScaleRating rating = RateOnScale(FromText(r.puzzle));
+    const Rating rating = RateOnScale(FromText(r.puzzle));
     EXPECT_TRUE(rating.finished) << r.puzzle;
     EXPECT_DOUBLE_EQ(rating.er, r.er) << r.puzzle;
     EXPECT_DOUBLE_EQ(rating.ep, r.ep) << r.puzzle;
@@ -129,15 +129,15 @@ TEST(ScaleRating, ChainLengthTermByComplexity) {
 }
 
 TEST(ScaleRating, PuzzlesWithoutOneSolutionAreNotRated) {
-  const ScaleRating several = RateOnScale(test::Empty(2, 2));
+  const Rating several = RateOnScale(test::Empty(2, 2));
   EXPECT_FALSE(several.finished);
-  EXPECT_EQ(several.hardest, "several solutions");
+  EXPECT_EQ(several.faultKind, RatingFault::SeveralSolutions);
   // Two 1s in row 1.
-  const ScaleRating none = RateOnScale(FromText("1..1" + std::string(12, '.'), 2, 2));
+  const Rating none = RateOnScale(FromText("1..1" + std::string(12, '.'), 2, 2));
   EXPECT_FALSE(none.finished);
-  EXPECT_EQ(none.hardest, "no solution");
+  EXPECT_EQ(none.faultKind, RatingFault::NoSolution);
   // A solved board needs no step.
-  const ScaleRating solved = RateOnScale(FromText("1234341221434321", 2, 2));
+  const Rating solved = RateOnScale(FromText("1234341221434321", 2, 2));
   EXPECT_TRUE(solved.finished);
   EXPECT_EQ(solved.steps, 0);
 }
@@ -151,10 +151,10 @@ TEST(ScaleRating, CancelledBetweenSteps) {
 TEST(ScaleRating, StruckCandidatesAreNoPartOfThePuzzle) {
   // Digits the player marked impossible change the window's candidates, not the puzzle.
   Board b = FromText(kRated[0].puzzle);
-  const ScaleRating plain = RateOnScale(b);
+  const Rating plain = RateOnScale(b);
   Strike(b, 1, 1, {4, 5});
   Strike(b, 2, 2, {3});
-  const ScaleRating struck = RateOnScale(b);
+  const Rating struck = RateOnScale(b);
   EXPECT_DOUBLE_EQ(struck.er, plain.er);
   EXPECT_EQ(struck.steps, plain.steps);
 }

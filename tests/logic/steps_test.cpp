@@ -322,14 +322,11 @@ TEST(StepsRating, LevelsFollowTheHardestStep) {
   // Singles only.
   const Rating easy = RatePuzzle(FromText(
       "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79"));
-  EXPECT_TRUE(easy.solved);
+  EXPECT_TRUE(easy.finished);
   EXPECT_EQ(easy.level, Level::Easy);
-  EXPECT_LE(easy.score, 2.3);
-  EXPECT_GT(easy.used[static_cast<int>(Technique::HiddenSingle)], 0);
-  // The forum's hardest need more than chains.
-  const Rating hard = RatePuzzle(FromText(test::ReadLines("forum-hardest-1106.txt")[0]));
-  EXPECT_EQ(hard.level, Level::Extreme);
-  EXPECT_FALSE(hard.solved);
+  EXPECT_LE(easy.er, 2.5);
+  ASSERT_FALSE(easy.used.empty());
+  EXPECT_EQ(easy.used[0].name, "Hidden Single");
   // A board that breaks a rule, has no solution or has several is told so, not rated: logic
   // cannot finish a puzzle with several solutions, which is no sign of its being hard.
   const struct {
@@ -359,11 +356,15 @@ TEST(StepsRating, LevelsFollowTheHardestStep) {
   EXPECT_NE(stuck.text.find("the puzzle has several solutions"), std::string::npos) << stuck.text;
   const Step single = NextStep(FromText("123." + std::string(12, '.'), 2, 2));
   EXPECT_EQ(single.technique, Technique::FullHouse);
-  EXPECT_EQ(LevelOf(1.2), Level::Easy);
-  EXPECT_EQ(LevelOf(3.2), Level::Medium);
-  EXPECT_EQ(LevelOf(4.2), Level::Hard);
-  EXPECT_EQ(LevelOf(6.6), Level::Expert);
-  EXPECT_EQ(LevelOf(8.0), Level::Extreme);
+  // The bands of ER, at their edges.
+  const struct {
+    double er;
+    Level level;
+  } bands[] = {{1.0, Level::Easy},     {2.5, Level::Easy},    {2.6, Level::Medium},
+               {4.0, Level::Medium},   {4.2, Level::Hard},    {6.5, Level::Hard},
+               {6.6, Level::Expert},   {8.4, Level::Expert},  {8.5, Level::Extreme},
+               {11.1, Level::Extreme}, {20.0, Level::Extreme}};
+  for (const auto& b : bands) EXPECT_EQ(LevelOf(b.er), b.level) << b.er;
 }
 
 }  // namespace

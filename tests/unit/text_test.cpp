@@ -315,8 +315,8 @@ TEST(Cli, ExplainAndRate) {
       Cli({"rate", "-"}, "123.341221434321\n" + top + "\n11" + std::string(14, '.') +
                              "\n..12.1..1....43.\n" + std::string(16, '.') + "\n");
   EXPECT_EQ(rated.out,
-            "easy 1.0 Full house\nmedium 2.6 Pointing\nfault 0.0 Fault\nfault 0.0 No "
-            "solution\nfault 0.0 Several solutions\n");
+            "easy 1.0/1.0/1.0 Hidden Single\nmedium 2.6/1.2/1.2 Pointing\nfault 0.0 Fault\nfault "
+            "0.0 No solution\nfault 0.0 Several solutions\n");
   // A board logic alone cannot finish says so and stops; with several solutions, that is why.
   const struct {
     std::string board;
