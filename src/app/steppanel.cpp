@@ -95,16 +95,21 @@ void StepPanel::ShowStep(std::optional<Step> step) {
 }
 
 bool StepPanel::FindStep(Step& step, std::vector<std::pair<int, int>>& wrong) {
-  // Unique rectangles need to know the solution is unique: a count, run as a long search.
+  // Uniqueness steps need to know the solution is unique: a count, and the step after it, run
+  // as one long search (the hardest steps take a while on big boards).
   const Grid grid(board_);
-  int solutions = 2;
-  if (!FindFault(grid, step) && grid.EmptyCells() > 0) {
+  if (FindFault(grid, step) || grid.EmptyCells() == 0) {
+    step = StepFor(grid, 2);
+  } else {
     auto copy = std::make_unique<Board>(board_);
-    solutions = host_.RunSearch("Checking for a unique solution",
-                                [&](SearchControl* c) { return SolveBruteForce(*copy, true, c); });
-    if (solutions == SearchCancelled) return false;
+    const int result = host_.RunSearch("Looking for the next step", [&](SearchControl* c) {
+      const int solutions = SolveBruteForce(*copy, true, c);
+      if (solutions == SearchCancelled) return SearchCancelled;
+      step = StepFor(grid, solutions, c);
+      return c && c->cancel.load(std::memory_order_relaxed) ? SearchCancelled : 0;
+    });
+    if (result == SearchCancelled) return false;
   }
-  step = StepFor(grid, solutions);
   wrong.clear();
   if (step.technique != Technique::Fault) return true;
   // A fault often comes from a wrong entry: named, when the givens tell the solution.
@@ -172,7 +177,7 @@ std::string StepPanel::LookAt(const Step& step) const {
     if (cells.size() > 4) cells.resize(4);
     where = cells.empty() ? std::string("the board") : g.CellList(cells);
   }
-  return "Look at " + where + ": " + TechniqueName(step.technique) + ".";
+  return "Look at " + where + ": " + StepName(step) + ".";
 }
 
 void StepPanel::ShowPress() {
@@ -282,8 +287,7 @@ void StepPanel::Rate() {
     else if (next.technique == Technique::Fault || next.technique == Technique::Stuck)
       text += "\nFrom here: " + next.text;
     else
-      text += "\nNext step from here: " + std::string(TechniqueName(next.technique)) + ", " +
-              score(next.difficulty) + ".";
+      text += "\nNext step from here: " + StepName(next) + ", " + score(next.difficulty) + ".";
   }
   dialogs_.MessageDlg(text, MsgType::Information, MsgButtons::Ok);
 }

@@ -503,7 +503,8 @@ class Run {
       if (solutions == SearchCancelled) return SearchCancelled;
       for (;;) {
         if (c && !c->Trial([](std::vector<std::uint8_t>&) {})) return SearchCancelled;
-        const Step step = StepFor(g, solutions);
+        const Step step = StepFor(g, solutions, c);
+        if (c && c->cancel.load(std::memory_order_relaxed)) return SearchCancelled;
         if (step.technique == Technique::Solved) break;
         auto list = [&](const std::vector<Candidate>& cands, char sign) {
           std::string text;
@@ -513,7 +514,7 @@ class Run {
           }
           return text;
         };
-        out_ << TechniqueName(step.technique) << " | " << list(step.placements, '=') << " | "
+        out_ << StepName(step) << " | " << list(step.placements, '=') << " | "
              << list(step.removals, '-') << " | " << step.text << '\n';
         if (!step.Changes()) break;
         ApplyStep(g, step);

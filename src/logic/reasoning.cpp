@@ -118,12 +118,13 @@ Step NextStep(const Grid& g, bool unique, double maxDifficulty) {
                "No logical step applies here; Solve (Brute force) can still finish the puzzle.");
 }
 
-Step StepFor(const Grid& g, int solutions) {
+Step StepFor(const Grid& g, int solutions, SearchControl* control) {
   Step step;
   if (FindFault(g, step)) return step;
   if (solutions == 0 && g.EmptyCells() > 0)
     return Named(Technique::Fault, SolutionsFaultText(RatingFault::NoSolution));
-  step = NextStep(g, solutions == 1);
+  if (g.EmptyCells() == 0) return Named(Technique::Solved, "The puzzle is solved.");
+  step = ExplainStep(g, solutions == 1, control);
   // Each step holds in every solution, so with several the steps run out before the board is
   // full: said here, where the player would otherwise look for a harder technique.
   if (solutions >= 2 && step.technique == Technique::Stuck)

@@ -20,10 +20,19 @@ Step NextStep(const Grid& g, bool unique);
 // The same, trying only techniques of at most `maxDifficulty`: Stuck when none of those applies.
 Step NextStep(const Grid& g, bool unique, double maxDifficulty);
 
+// The step Explain shows: the simplest on the players' scale, in our own finder's words where
+// one finds a step the scale rates as simple, else the scale's own step, named as players name
+// its pattern (a Skyscraper for a Turbot Fish of two parallel lines) and saying its rating.
+// Stuck when the scale finds nothing. `control` can stop the scale's longer searches (then
+// Stuck too).
+Step ExplainStep(const Grid& g, bool unique, SearchControl* control = nullptr);
+// The step's name as shown: its own, or its technique's.
+std::string StepName(const Step& step);
+
 // The step for a grid whose puzzle has `solutions` solutions (0, 1, or 2 for several): a fault,
-// the puzzle's having no solution, or NextStep with unique rectangles where the solution is one.
+// the puzzle's having no solution, or ExplainStep with uniqueness where the solution is one.
 // Where there are several, a Stuck step says so: logic cannot choose between them.
-Step StepFor(const Grid& g, int solutions);
+Step StepFor(const Grid& g, int solutions, SearchControl* control = nullptr);
 
 // The same for a board as the window shows it, counting its solutions itself.
 Step NextStep(const Board& board);

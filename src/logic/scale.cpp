@@ -46,21 +46,15 @@ namespace {
 
 thread_local SearchControl* activeControl = nullptr;
 
-// Makes `control` the one ScaleCancelled reads for as long as a rating runs.
-class ActiveControl {
- public:
-  explicit ActiveControl(SearchControl* control) : saved_(activeControl) {
-    activeControl = control;
-  }
-  ~ActiveControl() { activeControl = saved_; }
-  ActiveControl(const ActiveControl&) = delete;
-  ActiveControl& operator=(const ActiveControl&) = delete;
-
- private:
-  SearchControl* saved_;
-};
-
 }  // namespace
+
+ScaleControl::ScaleControl(SearchControl* control) : saved_(activeControl) {
+  activeControl = control;
+}
+
+ScaleControl::~ScaleControl() {
+  activeControl = saved_;
+}
 
 bool ScaleCancelled() {
   return activeControl && activeControl->cancel.load(std::memory_order_relaxed);
@@ -136,7 +130,7 @@ Rating RateOnScale(const Grid& grid, int solutions, double maxEr, SearchControl*
     rating.faultText = SolutionsFaultText(rating.faultKind);
     return rating;
   }
-  const ActiveControl active(control);
+  const ScaleControl active(control);
   Grid g = grid;
   bool placed = false;
   double er = 0, ep = 0;

@@ -54,6 +54,18 @@ void ApplyScaleStep(Grid& g, const ScaleStep& step);
 // whose one pass can take seconds, look between their starts and then find nothing.
 bool ScaleCancelled();
 
+// Makes `control` the one ScaleCancelled reads on this thread for as long as it lives.
+class ScaleControl {
+ public:
+  explicit ScaleControl(SearchControl* control);
+  ~ScaleControl();
+  ScaleControl(const ScaleControl&) = delete;
+  ScaleControl& operator=(const ScaleControl&) = delete;
+
+ private:
+  SearchControl* saved_;
+};
+
 // Rounded to one decimal, as the scale prints it.
 double RoundScale(double value);
 // What the length of a chain of `complexity` nodes adds to its base difficulty.

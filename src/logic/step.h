@@ -65,6 +65,7 @@ struct Step {
   std::vector<Candidate> pattern;  // the candidates that make it
   std::vector<Candidate> placements;
   std::vector<Candidate> removals;
+  std::string name;  // the name shown where it is not the technique's own ("Skyscraper", ...)
   std::string text;  // one plain sentence, naming cells as r4c6 and digits by their symbols
   double difficulty = 0;
 

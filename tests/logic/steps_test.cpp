@@ -6,6 +6,7 @@
 #include <string>
 
 #include "logic/reasoning.h"
+#include "logic/scale.h"
 #include "logic/techniques.h"
 #include "logic_util.h"
 #include "solve/solver.h"
@@ -316,6 +317,58 @@ TEST(StepsSoundness, EveryStepAgreesWithTheSolution) {
        {Technique::Pointing, Technique::NakedPair, Technique::XWing, Technique::XYChain,
         Technique::AlternatingChain, Technique::ForcingChain})
     EXPECT_GT(seen[static_cast<int>(t)], 0) << TechniqueName(t);
+}
+
+// Explain shows the scale's simplest step: each step of a walk is rated as the scale rates its
+// own next step there, our finders' steps where theirs are as simple, the scale's otherwise,
+// named as players name the pattern and saying where the scale puts it.
+TEST(StepsExplain, TheSimplestStepOnTheScaleNamedAsPlayersKnowIt) {
+  const struct {
+    const char* puzzle;
+    const char* name;  // the first step shown past hidden quads, and what it does
+    std::vector<Candidate> removals, placements;
+    const char* rated;
+  } table[] = {
+      // Box 3: 1 and 3 only in r3c7 and r3c9, so 8 has one place left there, r2c9.
+      {"..1.3...67...19...26.........31..89........3.....7....68..........2.358......5.19",
+       "Direct Hidden Pair",
+       {},
+       {{At(2, 9, 9), 8}},
+       " Rated 2.0."},
+      {"76.19..3...2.4...........7.2..7...94..1.2.....8.4....3.1...87..9.52..........5...",
+       "Skyscraper",
+       {{At(3, 5, 9), 8}},
+       {},
+       " Rated as a Turbot Fish, 6.6."},
+  };
+  for (const auto& row : table) {
+    Grid g(FromText(row.puzzle));
+    bool found = false;
+    while (!found && g.EmptyCells() > 0) {
+      const Step step = StepFor(g, 1);
+      ASSERT_TRUE(step.Changes()) << row.name;
+      ScaleStep scale;
+      ASSERT_TRUE(NextScaleStep(g, true, scale));
+      EXPECT_NEAR(step.difficulty, scale.difficulty, 1e-9) << StepName(step);
+      found = StepName(step) == row.name;
+      if (!found) {
+        ApplyStep(g, step);
+        continue;
+      }
+      EXPECT_TRUE(step.text.ends_with(row.rated)) << step.text;
+      EXPECT_EQ(step.removals, row.removals) << row.name;
+      EXPECT_EQ(step.placements, row.placements) << row.name;
+    }
+    EXPECT_TRUE(found) << row.name;
+  }
+  // The Skyscraper's links: weak and strong in turn, from the removed candidate and back.
+  Grid g(FromText(table[1].puzzle));
+  Step step;
+  for (step = StepFor(g, 1); StepName(step) != "Skyscraper"; step = StepFor(g, 1))
+    ApplyStep(g, step);
+  ASSERT_EQ(step.links.size(), 5u);
+  for (std::size_t i = 0; i < step.links.size(); ++i) EXPECT_EQ(step.links[i].strong, i % 2 == 1);
+  EXPECT_EQ(step.links.front().from, step.links.back().to);
 }
 
 TEST(StepsRating, LevelsFollowTheHardestStep) {

@@ -1,0 +1,206 @@
+// The step Explain shows: the simplest one on the players' scale, told with the pattern players
+// know where there is one. The scale's producers choose; our own finders, which draw and word
+// their patterns better, speak for them where they find a step the scale rates as simple.
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <functional>
+
+#include "logic/reasoning.h"
+#include "logic/techniques.h"
+
+namespace numquill {
+
+namespace {
+
+struct Finder {
+  std::function<bool(const Grid&, Step&)> find;
+  Technique technique;
+  bool needsUnique = false;
+};
+
+// Our finders whose steps the scale rates as they are, in the scale's order; what each finds
+// scores its technique's difficulty (a hidden single in a line 1.5, a unique rectangle 4.5 and
+// up, which the step says itself).
+const std::vector<Finder>& ScaleOrderFinders() {
+  static const std::vector<Finder> finders = {
+      {FindFullHouse, Technique::FullHouse},
+      {FindHiddenSingle, Technique::HiddenSingle},
+      {FindNakedSingle, Technique::NakedSingle},
+      {FindPointing, Technique::Pointing},
+      {FindClaiming, Technique::Claiming},
+      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 2, s); }, Technique::NakedPair},
+      {[](const Grid& g, Step& s) { return FindFish(g, 2, s); }, Technique::XWing},
+      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 2, s); }, Technique::HiddenPair},
+      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 3, s); }, Technique::NakedTriple},
+      {[](const Grid& g, Step& s) { return FindFish(g, 3, s); }, Technique::Swordfish},
+      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 3, s); }, Technique::HiddenTriple},
+      {FindXYWing, Technique::XYWing},
+      {FindXYZWing, Technique::XYZWing},
+      {FindUniqueRectangle, Technique::UniqueRectangle, true},
+      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 4, s); }, Technique::NakedQuad},
+      {[](const Grid& g, Step& s) { return FindFish(g, 4, s); }, Technique::Jellyfish},
+      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 4, s); }, Technique::HiddenQuad},
+  };
+  return finders;
+}
+
+std::string Score(double value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+std::string NodeText(const Grid& g, const ScaleNode& node) {
+  return g.CellName(node.candidate.cell) + (node.on ? " is " : " is not ") +
+         g.DigitName(node.candidate.digit);
+}
+
+// The unit of `kind` (0 column, 1 row, 2 box) where `digit` has exactly the places `a` and `b`,
+// or -1: the house a strong link runs along.
+int StrongHouse(const Grid& g, int a, int b, int digit, int kind) {
+  const int unit = g.shape().unitOf[a * 3 + kind];
+  if (g.shape().unitOf[b * 3 + kind] != unit) return -1;
+  return std::popcount(g.Places(unit, digit)) == 2 ? unit : -1;
+}
+
+// The kind of line or box a strong link between two cells runs along: lines first.
+int StrongKind(const Grid& g, int a, int b, int digit) {
+  for (const int kind : {1, 0, 2})
+    if (StrongHouse(g, a, b, digit, kind) >= 0) return kind;
+  return -1;
+}
+
+// The name players give a static chain's shape, where it has one; otherwise the scale's own.
+std::string ChainName(const Grid& g, const ScaleStep& s) {
+  const std::vector<ScaleNode>& c = s.chain;
+  if (c.empty() || !c[0].on) return s.name;
+  if (s.name == "Turbot Fish" && c.size() == 6) {
+    // Start on, then strong links 1-2 and 3-4 joined by the weak link 2-3.
+    const int digit = c[0].candidate.digit;
+    const int k1 = StrongKind(g, c[1].candidate.cell, c[2].candidate.cell, digit);
+    const int k2 = StrongKind(g, c[3].candidate.cell, c[4].candidate.cell, digit);
+    if (k1 == k2 && k1 != 2 && k1 >= 0) return "Skyscraper";
+    if (k1 != k2 && k1 != 2 && k2 != 2 && k1 >= 0 && k2 >= 0) return "2-String Kite";
+    return s.name;
+  }
+  if (c.size() < 4 || s.name != "Forcing Chain") return s.name;
+  // XY-Chain: every strong link inside a bivalue cell, every weak one between cells along one
+  // digit. W-Wing: two like bivalue cells joined through a strong link on their other digit.
+  bool xy = true;
+  for (std::size_t i = 1; i + 1 < c.size() && xy; i += 2) {
+    const ScaleNode off = c[i], on = c[i + 1];
+    xy = !off.on && on.on && off.candidate.cell == on.candidate.cell &&
+         std::popcount(g.cand(off.candidate.cell)) == 2;
+  }
+  if (xy) return "XY-Chain";
+  if (c.size() == 8 && c[1].candidate.cell == c[2].candidate.cell &&
+      c[5].candidate.cell == c[6].candidate.cell) {
+    const int a = c[1].candidate.cell, b = c[5].candidate.cell;
+    if (std::popcount(g.cand(a)) == 2 && g.cand(a) == g.cand(b) &&
+        c[3].candidate.digit == c[4].candidate.digit &&
+        c[2].candidate.digit == c[3].candidate.digit)
+      return "W-Wing";
+  }
+  return s.name;
+}
+
+// What the step does: "r4c6 takes 7", "r1c2 loses 5, r3c4 loses 5 and 7".
+std::string EffectText(const Grid& g, const ScaleStep& s) {
+  std::vector<std::string> parts;
+  for (const Candidate& p : s.placements)
+    parts.push_back(g.CellName(p.cell) + " takes " + g.DigitName(p.digit));
+  if (!s.removals.empty()) parts.push_back(RemovalText(g, s.removals));
+  return JoinWords(parts, ", and ");
+}
+
+// The technique of ours a step of the scale's belongs with (the hint's presses and the
+// command line's columns go by it; the name shown is the step's own).
+Technique FiledUnder(const ScaleStep& s) {
+  static const struct {
+    const char* prefix;
+    Technique technique;
+  } kinds[] = {
+      {"Hidden Single", Technique::HiddenSingle},
+      {"Naked Single", Technique::NakedSingle},
+      {"Direct Pointing", Technique::Pointing},
+      {"Direct Claiming", Technique::Claiming},
+      {"Direct Hidden Pair", Technique::HiddenPair},
+      {"Direct Hidden Triplet", Technique::HiddenTriple},
+      {"Unique", Technique::UniqueRectangle},
+      {"BUG", Technique::UniqueRectangle},
+  };
+  for (const auto& kind : kinds)
+    if (s.name.starts_with(kind.prefix)) return kind.technique;
+  return Technique::ForcingChain;
+}
+
+std::string WithArticle(const std::string& name) {
+  return (std::string("AEIOUX").find(name[0]) != std::string::npos ? "an " : "a ") + name;
+}
+
+// A step of the scale's own, told from what it carries: its chain when it has one, else its
+// cells.
+Step FromScale(const Grid& g, const ScaleStep& s) {
+  Step step;
+  step.technique = FiledUnder(s);
+  step.name = s.chain.empty() ? s.name : ChainName(g, s);
+  step.cells = s.cells;
+  step.placements = s.placements;
+  step.removals = s.removals;
+  step.difficulty = s.difficulty;
+  for (std::size_t i = 0; i < s.chain.size(); ++i) {
+    const ScaleNode& node = s.chain[i];
+    step.pattern.push_back(node.candidate);
+    if (std::find(step.cells.begin(), step.cells.end(), node.candidate.cell) == step.cells.end())
+      step.cells.push_back(node.candidate.cell);
+    if (i + 1 < s.chain.size() && !(node.candidate == s.chain[i + 1].candidate))
+      step.links.push_back({node.candidate, s.chain[i + 1].candidate, !node.on});
+  }
+  std::string text = step.name + ": ";
+  if (!s.chain.empty()) {
+    // "if r1c3 is 7, then r1c5 is not 7, so ... so r1c3 is not 7"
+    text += "if " + NodeText(g, s.chain[0]) + ", then " + NodeText(g, s.chain[1]);
+    for (std::size_t i = 2; i < s.chain.size(); ++i) text += ", so " + NodeText(g, s.chain[i]);
+    text += "; ";
+  } else if (s.difficulty >= 7.5) {
+    text += "following what each choice forces leads to one conclusion; ";
+  } else if (!s.cells.empty()) {
+    text += "the pattern in " + g.CellList(s.cells) + "; ";
+  }
+  text += EffectText(g, s) + ".";
+  text += step.name == s.name
+              ? " Rated " + Score(s.difficulty) + "."
+              : " Rated as " + WithArticle(s.name) + ", " + Score(s.difficulty) + ".";
+  step.text = text;
+  return step;
+}
+
+}  // namespace
+
+std::string StepName(const Step& step) {
+  return step.name.empty() ? TechniqueName(step.technique) : step.name;
+}
+
+Step ExplainStep(const Grid& g, bool unique, SearchControl* control) {
+  ScaleStep s;
+  const ScaleControl scope(control);
+  if (!NextScaleStep(g, unique, s) || ScaleCancelled()) {
+    Step stuck;
+    stuck.technique = Technique::Stuck;
+    stuck.text = "No logical step applies here; Solve (Brute force) can still finish the puzzle.";
+    stuck.difficulty = BaseDifficulty(Technique::Stuck);
+    return stuck;
+  }
+  // Our own finder's step where the scale rates it no harder than its simplest: the same kind
+  // of step, drawn and worded as players know it.
+  for (const Finder& finder : ScaleOrderFinders()) {
+    if (BaseDifficulty(finder.technique) > s.difficulty + 1e-9) break;
+    if (finder.needsUnique && !unique) continue;
+    Step step;
+    if (finder.find(g, step) && step.difficulty <= s.difficulty + 1e-9) return step;
+  }
+  return FromScale(g, s);
+}
+
+}  // namespace numquill
