@@ -168,15 +168,15 @@ Generated Generate(const GenerateOptions& options, SearchControl* control) {
 }  // namespace
 
 // The highest level of each box shape, by box width and height (2 to 5), as the generator made
-// them: over 100 seeds a level on boards up to 8x8 (and 40 more with each of rotate and mirror),
-// 20 on the bigger ones. No 4x4 puzzle went past easy (the givens leave nothing for more than
-// singles) and no 6x6 one past expert (medium and expert came from about half the seeds, fewer
-// with a symmetry); 8x8 reached extreme from three seeds in four, every bigger shape each level
-// from every seed.
+// them on the scale's bands: over 100 seeds a level and each of no symmetry, rotate and mirror
+// on boards up to 10x10, 20 seeds with none on the bigger ones. No 4x4 puzzle went past easy (the
+// givens leave nothing for more than singles) and no 6x6 one past expert; 8x8 made extreme from
+// four seeds in five without symmetry but one in five with mirror, so it is not offered; every
+// bigger shape made each level from every seed (25x25 extreme within two minutes but one).
 constexpr Level kHighestLevel[4][4] = {
-    {Level::Easy, Level::Expert, Level::Extreme, Level::Extreme},
+    {Level::Easy, Level::Expert, Level::Expert, Level::Extreme},
     {Level::Expert, Level::Extreme, Level::Extreme, Level::Extreme},
-    {Level::Extreme, Level::Extreme, Level::Extreme, Level::Extreme},
+    {Level::Expert, Level::Extreme, Level::Extreme, Level::Extreme},
     {Level::Extreme, Level::Extreme, Level::Extreme, Level::Extreme},
 };
 

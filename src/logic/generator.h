@@ -25,8 +25,9 @@ struct GenerateOptions {
   // No given can go without losing the single solution (with a symmetry: no group of givens).
   bool minimal = false;
   // Full boards tried before giving up on the level; counted, not timed, so the result does not
-  // depend on the machine.
-  int attempts = 200;
+  // depend on the machine. Small boards need many where a band is narrow for them (6x6 medium
+  // comes from about one board in 500), and cost little each.
+  int attempts = 20000;
 };
 
 struct Generated {

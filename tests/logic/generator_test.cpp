@@ -34,7 +34,8 @@ bool Symmetric(const Board& b, Symmetry symmetry) {
 }
 
 TEST(Generator, EachLevelOnNineByNine) {
-  for (const Level level : {Level::Easy, Level::Medium, Level::Hard, Level::Expert}) {
+  for (const Level level :
+       {Level::Easy, Level::Medium, Level::Hard, Level::Expert, Level::Extreme}) {
     GenerateOptions o;
     o.level = level;
     o.seed = 42;
@@ -122,11 +123,12 @@ TEST(Generator, ReachableLevelsAreTheOnesItMakes) {
   const struct {
     int w, h;
     Level highest;
-  } shapes[] = {{2, 2, Level::Easy},
-                {2, 3, Level::Expert},
-                {3, 2, Level::Expert},
-                {2, 4, Level::Extreme},
-                {3, 3, Level::Extreme}};
+    bool neverAbove;  // the next level is never made, not just too rarely to offer
+  } shapes[] = {{2, 2, Level::Easy, true},
+                {2, 3, Level::Expert, true},
+                {3, 2, Level::Expert, true},
+                {2, 4, Level::Expert, false},
+                {3, 3, Level::Extreme, true}};
   for (const auto& shape : shapes) {
     const std::string label = std::to_string(shape.w) + "x" + std::to_string(shape.h);
     const std::vector<Level> levels = ReachableLevels(shape.w, shape.h);
@@ -140,6 +142,7 @@ TEST(Generator, ReachableLevelsAreTheOnesItMakes) {
       o.boxWidth = shape.w;
       o.boxHeight = shape.h;
       o.level = level;
+      o.attempts = 1000;
       for (o.seed = 1; o.seed <= 8; ++o.seed)
         if (GeneratePuzzle(o).ok) return true;
       return false;
@@ -148,9 +151,21 @@ TEST(Generator, ReachableLevelsAreTheOnesItMakes) {
     if (shape.highest != Level::Extreme) {
       const Level above = static_cast<Level>(static_cast<int>(shape.highest) + 1);
       EXPECT_FALSE(LevelReachable(shape.w, shape.h, above)) << label;
-      EXPECT_FALSE(madeFromSomeSeed(above)) << label;
+      if (shape.neverAbove) {
+        EXPECT_FALSE(madeFromSomeSeed(above)) << label;
+      }
     }
   }
+  // A narrow band on a small board with a symmetry: found within the budget.
+  GenerateOptions o;
+  o.boxWidth = 3;
+  o.boxHeight = 2;
+  o.level = Level::Medium;
+  o.symmetry = Symmetry::Rotate;
+  o.seed = 4242;
+  const Generated medium = GeneratePuzzle(o);
+  EXPECT_TRUE(medium.ok);
+  EXPECT_EQ(medium.rating.level, Level::Medium);
   EXPECT_EQ(DefaultLevel(2, 2), Level::Easy);
   EXPECT_EQ(DefaultLevel(3, 2), Level::Medium);
   EXPECT_EQ(DefaultLevel(5, 5), Level::Medium);
@@ -245,7 +260,7 @@ TEST(Generator, CommandLineRefusesWhatCannotBeMade) {
   Cli({"generate", "--box", "3x3", "--seed", "5"}, &err);
   EXPECT_EQ(err, "numquill-cli: 9x9 medium, seed 5\n");
   const auto [code, help] = Cli({"--help"});
-  EXPECT_NE(help.find("4x4 boards come easy\n            only, 6x6 up to expert"),
+  EXPECT_NE(help.find("4x4 boards come easy\n            only, 6x6 and 8x8 up to expert"),
             std::string::npos);
 }
 
