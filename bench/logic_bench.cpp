@@ -31,11 +31,13 @@ struct Set {
   const char* file;
   int boxWidth, boxHeight;
   double minGiven = 0;  // only puzzles with at least this share of cells given
+  int every = 1;        // only every k-th puzzle (the first, the k+1-th, ...)
 };
 
 const Set kRated[] = {
     {"top1465", "top1465.txt", 3, 3},
-    {"forum-hardest-1106", "forum-hardest-1106.txt", 3, 3},
+    // Nested forcing chains take about a second a puzzle: a sample of the set.
+    {"forum-hardest-1106-every-20th", "forum-hardest-1106.txt", 3, 3, 0, 20},
     {"lewis-16x16-half-given", "lewis-16x16.txt", 4, 4, 0.5},
     {"lewis-25x25-half-given", "lewis-25x25.txt", 5, 5, 0.5},
 };
@@ -51,7 +53,9 @@ const Set kSound[] = {
 
 std::vector<Board> Load(const Set& set) {
   std::vector<Board> boards;
+  int index = 0;
   for (const Board& b : numquill::test::ReadSet(set.file, set.boxWidth, set.boxHeight)) {
+    if (index++ % set.every != 0) continue;
     int given = 0;
     for (int x = 1; x <= b.GridSize; ++x)
       for (int y = 1; y <= b.GridSize; ++y) given += b.Cells[x][y].Value != 0;
@@ -124,13 +128,23 @@ struct Generation {
   const char* qqwingLevel;  // nullptr: no counterpart
 };
 
+// qqwing's levels beside ours as serate rates them: its simple and easy are our easy, its
+// intermediate our medium, its expert mostly our expert.
 const Generation kGenerations[] = {
-    {"9x9-easy", 3, 3, numquill::Level::Easy, 100, "simple"},
-    {"9x9-medium", 3, 3, numquill::Level::Medium, 100, "easy"},
-    {"9x9-hard", 3, 3, numquill::Level::Hard, 100, "intermediate"},
+    {"9x9-easy", 3, 3, numquill::Level::Easy, 100, "easy"},
+    {"9x9-medium", 3, 3, numquill::Level::Medium, 100, "intermediate"},
+    {"9x9-hard", 3, 3, numquill::Level::Hard, 100, nullptr},
     {"9x9-expert", 3, 3, numquill::Level::Expert, 100, "expert"},
+    {"9x9-extreme", 3, 3, numquill::Level::Extreme, 50, nullptr},
+    {"6x6-medium", 3, 2, numquill::Level::Medium, 50, nullptr},
+    {"6x6-expert", 3, 2, numquill::Level::Expert, 50, nullptr},
+    {"8x8-expert", 4, 2, numquill::Level::Expert, 50, nullptr},
+    {"12x12-extreme", 4, 3, numquill::Level::Extreme, 10, nullptr},
     {"16x16-medium", 4, 4, numquill::Level::Medium, 20, nullptr},
+    {"16x16-extreme", 4, 4, numquill::Level::Extreme, 5, nullptr},
     {"25x25-medium", 5, 5, numquill::Level::Medium, 5, nullptr},
+    // The rarest band offered: about 45 s a puzzle.
+    {"25x25-extreme", 5, 5, numquill::Level::Extreme, 2, nullptr},
 };
 
 void Generate(benchmark::State& state, const Generation* g) {
