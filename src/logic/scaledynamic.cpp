@@ -8,6 +8,7 @@
 #include <string>
 
 #include "logic/scale.h"
+#include "logic/scalenested.h"
 
 namespace numquill {
 
@@ -22,13 +23,15 @@ class Branch {
   // Follows `start` to its end. `dynamic` strikes candidates from the scratch grid as they turn
   // off; `y` adds the links inside a cell to those along houses. A branch that turns some
   // candidate both on and off goes on all the same: what it reaches still holds of the cases
-  // the other branches cover.
-  void Run(int start, bool dynamic, bool y, bool nested = false) {
+  // the other branches cover. `level` above 0 takes in that level's nested rules on a stall.
+  void Run(int start, bool dynamic, bool y, int level = 0) {
     for (const int node : nodes_) index_[node] = -1;
     nodes_.clear();
     parentBegin_.clear();
     parents_.clear();
     contradictions_.clear();
+    group_.clear();
+    groupComplexity_.clear();
     dynamic_ = dynamic;
     y_ = y;
     for (int cell = 0; cell < g_->cells(); ++cell) cand_[cell] = g_->cand(cell);
@@ -37,7 +40,7 @@ class Branch {
     std::size_t head = 0;
     for (;;) {
       for (; head < nodes_.size(); ++head) Follow(nodes_[head]);
-      if (!nested || !Nested()) break;
+      if (level == 0 || !Nested(level)) break;
     }
   }
 
@@ -46,9 +49,10 @@ class Branch {
   const std::vector<int>& Contradictions() const { return contradictions_; }
   const std::vector<int>& Nodes() const { return nodes_; }
 
-  // The distinct nodes among `node` and all its ancestors.
+  // The distinct nodes among `node` and all its ancestors, and the nodes of each distinct
+  // nested chain they rest on.
   int Complexity(int node) const {
-    std::vector<char> seen(nodes_.size(), 0);
+    std::vector<char> seen(nodes_.size(), 0), seenGroup(groupComplexity_.size(), 0);
     std::vector<int> stack = {index_[node]};
     int count = 0;
     while (!stack.empty()) {
@@ -57,6 +61,10 @@ class Branch {
       if (seen[i]) continue;
       seen[i] = 1;
       ++count;
+      if (const int group = group_[i]; group >= 0 && !seenGroup[group]) {
+        seenGroup[group] = 1;
+        count += groupComplexity_[group];
+      }
       const int end = i + 1 < static_cast<int>(parentBegin_.size())
                           ? parentBegin_[i + 1]
                           : static_cast<int>(parents_.size());
@@ -72,6 +80,7 @@ class Branch {
     nodes_.push_back(node);
     parentBegin_.push_back(static_cast<int>(parents_.size()));
     parents_.insert(parents_.end(), parents.begin(), parents.end());
+    group_.push_back(-1);
     if (index_[node ^ 1] >= 0) contradictions_.push_back(node / 2);
     if (dynamic_ && !NodeOn(node)) cand_[NodeCell(node)] &= ~DigitBit(NodeDigit(node));
   }
@@ -166,72 +175,29 @@ class Branch {
     Mark(Node(last, digit, true), parents);
   }
 
-  // When the links give nothing more: the first of pointing and claiming, hidden pair, naked
-  // pair and X-Wing that takes something off the branch's grid, its removals resting on the
-  // strikes inside its pattern.
-  bool Nested() {
+  // When the links give nothing more: the finds of the level's first nested rule that takes
+  // something off the branch's grid, each resting on the strikes it needs.
+  bool Nested(int level) {
     Grid h = *g_;
     for (const int node : nodes_)
       if (!NodeOn(node)) h.Remove(NodeCell(node), NodeDigit(node));
-    ScaleStep step;
-    const bool found = ScaleIntersection(h, step) || ScaleHiddenSet(h, 2, step) ||
-                       ScaleNakedSet(h, 2, step) || ScaleFish(h, 2, step);
-    if (!found) return false;
-    const std::vector<int> premises = Premises(h, step);
     bool added = false;
-    for (const Candidate& r : step.removals) {
-      const int node = Node(r.cell, r.digit, false);
-      if (index_[node] >= 0) continue;
-      Mark(node, premises);
-      added = true;
+    for (const NestedFind& find : NestedFinds(*g_, h, level)) {
+      int group = -1;
+      for (const int node : find.removals) {
+        if (index_[node] >= 0) continue;
+        Mark(node, find.premises);
+        if (find.complexity > 0) {
+          if (group < 0) {
+            group = static_cast<int>(groupComplexity_.size());
+            groupComplexity_.push_back(find.complexity);
+          }
+          group_.back() = group;
+        }
+        added = true;
+      }
     }
     return added;
-  }
-
-  // The strikes of the branch in the houses that make a nested step's pattern.
-  std::vector<int> Premises(const Grid& h, const ScaleStep& step) const {
-    const Grid& g = *g_;
-    std::vector<int> premises;
-    auto struck = [&](int cell, int digit) {
-      if (g.Has(cell, digit) && !h.Has(cell, digit)) {
-        const int node = Node(cell, digit, false);
-        if (std::find(premises.begin(), premises.end(), node) == premises.end())
-          premises.push_back(node);
-      }
-    };
-    auto unitWith = [&](int kind) {
-      const int unit = g.shape().unitOf[step.cells[0] * 3 + kind];
-      for (const int c : step.cells)
-        if (g.shape().unitOf[c * 3 + kind] != unit) return -1;
-      return unit;
-    };
-    const int digit = step.removals[0].digit;
-    if (step.name == "Pointing" || step.name == "Claiming") {
-      const int from = step.name == "Pointing" ? unitWith(2) : std::max(unitWith(0), unitWith(1));
-      for (int i = 0; i < g.n(); ++i) struck(g.UnitCell(from, i), digit);
-    } else if (step.name == "Naked Pair") {
-      for (const int c : step.cells)
-        for (std::uint32_t m = g.cand(c); m; m &= m - 1) struck(c, std::countr_zero(m));
-    } else if (step.name == "Hidden Pair") {
-      const std::uint32_t set = h.cand(step.cells[0]) & h.cand(step.cells[1]);
-      for (int kind = 0; kind < 3; ++kind) {
-        const int unit = unitWith(kind);
-        if (unit < 0) continue;
-        for (std::uint32_t m = set; m; m &= m - 1)
-          for (int i = 0; i < g.n(); ++i) {
-            const int cell = g.UnitCell(unit, i);
-            if (std::find(step.cells.begin(), step.cells.end(), cell) == step.cells.end())
-              struck(cell, std::countr_zero(m));
-          }
-      }
-    } else {  // X-Wing: the strikes along its base lines
-      const bool rows = g.RowOf(step.cells[0]) == g.RowOf(step.cells[1]);
-      for (const int c : step.cells) {
-        const int line = rows ? g.RowOf(c) : g.ColumnOf(c);
-        for (int i = 0; i < g.n(); ++i) struck(g.UnitCell(line, i), digit);
-      }
-    }
-    return premises;
   }
 
   bool AllReached(const std::vector<int>& nodes) const {
@@ -245,6 +211,8 @@ class Branch {
   std::vector<std::uint32_t> cand_;
   std::vector<int> nodes_, parentBegin_, parents_;
   std::vector<int> contradictions_;
+  std::vector<int> group_;            // per node: the nested chain it was taken in from, or -1
+  std::vector<int> groupComplexity_;  // per nested chain: its node count
   bool dynamic_ = false, y_ = true;
 };
 
@@ -285,7 +253,7 @@ class Hits {
 
 // A start that breaks the board: on makes some candidate both on and off, so the start is off
 // (or the other way round).
-void Contradictions(const Grid& g, bool y, bool nested, const std::string& name, double base,
+void Contradictions(const Grid& g, bool y, int level, const std::string& name, double base,
                     bool (*useCell)(int), Hits& hits) {
   Branch branch(g);
   for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
@@ -294,7 +262,7 @@ void Contradictions(const Grid& g, bool y, bool nested, const std::string& name,
     for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
       const int digit = std::countr_zero(m);
       for (const bool on : {true, false}) {
-        branch.Run(Node(cell, digit, on), true, y, nested);
+        branch.Run(Node(cell, digit, on), true, y, level);
         if (branch.Contradictions().empty()) continue;
         int complexity = 1 << 30;
         for (const int bad : branch.Contradictions())
@@ -326,7 +294,7 @@ void Common(const std::vector<Branch>& branches, const std::vector<int>& starts,
 
 // Cell forcing chains (every candidate of a cell), then region forcing chains (every place of a
 // digit in a house). `minCell` is the fewest candidates a cell needs to be tried.
-void CellsAndRegions(const Grid& g, bool dynamic, bool nested, int minCell, bool regionNeedsThree,
+void CellsAndRegions(const Grid& g, bool dynamic, int level, int minCell, bool regionNeedsThree,
                      const std::string& cellName, const std::string& regionName, double base,
                      Hits& hits) {
   std::vector<Branch> branches;  // kept from start to start: each holds tables of the board's size
@@ -334,7 +302,7 @@ void CellsAndRegions(const Grid& g, bool dynamic, bool nested, int minCell, bool
   auto run = [&](int start) {
     starts.push_back(start);
     if (branches.size() < starts.size()) branches.emplace_back(g);
-    branches[starts.size() - 1].Run(start, dynamic, true, nested);
+    branches[starts.size() - 1].Run(start, dynamic, true, level);
   };
   for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
     const int cell = RowMajorCell(g, index);
@@ -361,24 +329,28 @@ void CellsAndRegions(const Grid& g, bool dynamic, bool nested, int minCell, bool
 bool ScaleNishio(const Grid& g, ScaleStep& step) {
   Hits hits;
   Contradictions(
-      g, false, false, "Nishio Forcing Chains", 7.5, [](int count) { return count >= 1; }, hits);
+      g, false, 0, "Nishio Forcing Chains", 7.5, [](int count) { return count >= 1; }, hits);
   return hits.Best(step);
 }
 
 bool ScaleCellRegionChains(const Grid& g, ScaleStep& step) {
   Hits hits;
-  CellsAndRegions(g, false, false, 3, true, "Cell Forcing Chains", "Region Forcing Chains", 8.0,
-                  hits);
+  CellsAndRegions(g, false, 0, 3, true, "Cell Forcing Chains", "Region Forcing Chains", 8.0, hits);
   return hits.Best(step);
 }
 
 bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step) {
   Hits hits;
-  const bool nested = level > 0;
-  const std::string suffix = nested ? " (+)" : "";
+  static const char* const suffixes[] = {"",
+                                         " (+)",
+                                         " (+ Forcing Chains)",
+                                         " (+ Multiple Forcing Chains)",
+                                         " (+ Dynamic Forcing Chains)",
+                                         " (+ Dynamic Forcing Chains (+ Forcing Chains))"};
+  const std::string suffix = suffixes[level];
   const double base = 8.5 + 0.5 * level;
   Contradictions(
-      g, true, nested, "Dynamic Contradiction Forcing Chains" + suffix, base,
+      g, true, level, "Dynamic Contradiction Forcing Chains" + suffix, base,
       [](int count) { return count >= 2; }, hits);
   // Double: on and off of one candidate agree (cells of three candidates or more).
   Branch on(g), off(g);
@@ -388,8 +360,8 @@ bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step) {
     for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
       const int digit = std::countr_zero(m);
       const int start = Node(cell, digit, true);
-      on.Run(start, true, true, nested);
-      off.Run(start ^ 1, true, true, nested);
+      on.Run(start, true, true, level);
+      off.Run(start ^ 1, true, true, level);
       for (const int node : on.Nodes()) {
         if (node / 2 == start / 2 || !off.Reached(node)) continue;
         hits.Add(Conclude(node, "Dynamic Double Forcing Chains" + suffix, base),
@@ -397,7 +369,7 @@ bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step) {
       }
     }
   }
-  CellsAndRegions(g, true, nested, 2, false, "Dynamic Cell Forcing Chains" + suffix,
+  CellsAndRegions(g, true, level, 2, false, "Dynamic Cell Forcing Chains" + suffix,
                   "Dynamic Region Forcing Chains" + suffix, base, hits);
   return hits.Best(step);
 }
