@@ -72,69 +72,96 @@ bool PatternFind(const Grid& g, const Grid& h, std::vector<NestedFind>& finds) {
   return true;
 }
 
-// Static chains on a branch's grid, breadth first with links along houses and inside cells:
-// each node keeps its first parent, so its path back is the shortest.
-class StaticReach {
+// Static chains on a branch's grid: its candidates on and off as nodes, linked along houses and
+// inside cells. Which node reaches which is worked out for all of them at once (most grids hold
+// no chain at all), and a path is searched breadth first only where one exists, each node
+// keeping its first parent so that its path back is the shortest.
+class StaticGraph {
  public:
-  explicit StaticReach(const Grid& h)
-      : h_(&h), parent_(static_cast<std::size_t>(h.cells()) * 64, -2) {}
-
-  // Every node reached from `start`, or those up to `target` when it is reached.
-  void Run(int start, int target = -1) {
-    for (const int node : queue_) parent_[node] = -2;
-    queue_.clear();
-    parent_[start] = -1;
-    queue_.push_back(start);
-    const Grid& h = *h_;
+  explicit StaticGraph(const Grid& h)
+      : h_(&h), index_(static_cast<std::size_t>(h.cells()) * 32, -1) {
+    for (int cell = 0; cell < h.cells(); ++cell)
+      for (std::uint32_t m = h.cand(cell); m; m &= m - 1) {
+        index_[cell * 32 + std::countr_zero(m)] = static_cast<int>(node_.size() / 2);
+        node_.push_back(Node(cell, std::countr_zero(m), false));
+        node_.push_back(Node(cell, std::countr_zero(m), true));
+      }
+    const int count = static_cast<int>(node_.size());
     const Shape& shape = h.shape();
-    bool done = false;
-    auto reach = [&](int node, int from) {
-      if (parent_[node] != -2) return;
-      parent_[node] = from;
-      queue_.push_back(node);
-      done = done || node == target;
-    };
-    for (std::size_t head = 0; head < queue_.size() && !done; ++head) {
-      const int node = queue_[head];
-      const int cell = NodeCell(node), digit = NodeDigit(node);
-      if (NodeOn(node)) {
+    begin_.reserve(count + 1);
+    for (int v = 0; v < count; ++v) {
+      begin_.push_back(static_cast<int>(next_.size()));
+      const int cell = NodeCell(node_[v]), digit = NodeDigit(node_[v]);
+      if (NodeOn(node_[v])) {
         for (std::uint32_t m = h.cand(cell) & ~DigitBit(digit); m; m &= m - 1)
-          reach(Node(cell, std::countr_zero(m), false), node);
+          next_.push_back(Of(Node(cell, std::countr_zero(m), false)));
         const std::int16_t* peer = &shape.peers[static_cast<std::size_t>(cell) * shape.peerCount];
         for (int k = 0; k < shape.peerCount; ++k)
-          if (h.Has(peer[k], digit)) reach(Node(peer[k], digit, false), node);
+          if (h.Has(peer[k], digit)) next_.push_back(Of(Node(peer[k], digit, false)));
         continue;
       }
       const std::uint32_t rest = h.cand(cell) & ~DigitBit(digit);
-      if (std::popcount(rest) == 1) reach(Node(cell, std::countr_zero(rest), true), node);
+      if (rest && (rest & (rest - 1)) == 0)
+        next_.push_back(Of(Node(cell, std::countr_zero(rest), true)));
       for (int k = 0; k < 3; ++k) {
         const int unit = shape.unitOf[cell * 3 + k];
         const std::uint32_t places = h.Places(unit, digit);
-        if (std::popcount(places) != 2) continue;
+        const std::uint32_t other = places & (places - 1);
+        if (!other || (other & (other - 1))) continue;  // not two places
         for (std::uint32_t m = places; m; m &= m - 1) {
-          const int other = h.UnitCell(unit, std::countr_zero(m));
-          if (other != cell) reach(Node(other, digit, true), node);
+          const int o = h.UnitCell(unit, std::countr_zero(m));
+          if (o != cell) next_.push_back(Of(Node(o, digit, true)));
         }
+      }
+    }
+    begin_.push_back(static_cast<int>(next_.size()));
+    Close();
+  }
+
+  // The compact number of a node of the grid's candidates.
+  int Of(int node) const { return index_[node / 2] * 2 + (node & 1); }
+  bool Reaches(int from, int to) const {
+    return reach_[static_cast<std::size_t>(component_[from]) * words_ + to / 64] >> (to % 64) & 1;
+  }
+  // The nodes `from` reaches, as bits of compact numbers.
+  const std::uint64_t* Row(int from) const {
+    return &reach_[static_cast<std::size_t>(component_[from]) * words_];
+  }
+  int Words() const { return words_; }
+  int NodeAt(int v) const { return node_[v]; }
+
+  // Breadth first from `start` (compact) until `target` is reached, or everywhere when -1:
+  // the parents are kept in `parent` (-2 not reached, -1 the start).
+  void Search(int start, int target, std::vector<int>& parent, std::vector<int>& order) const {
+    if (parent.size() != node_.size()) parent.assign(node_.size(), -2);
+    for (const int v : order) parent[v] = -2;
+    order.clear();
+    parent[start] = -1;
+    order.push_back(start);
+    for (std::size_t head = 0; head < order.size(); ++head) {
+      const int v = order[head];
+      for (int e = begin_[v]; e < begin_[v + 1]; ++e) {
+        const int w = next_[e];
+        if (parent[w] != -2) continue;
+        parent[w] = v;
+        order.push_back(w);
+        if (w == target) return;
       }
     }
   }
 
-  bool Reached(int node) const { return parent_[node] != -2; }
-  const std::vector<int>& Nodes() const { return queue_; }
-
-  // The nodes on the path from the start to `node`.
-  int Length(int node) const {
+  // The nodes on the path to `v`, and the strikes of the branch (in `g`, not in the branch's
+  // grid) that make its strong links strong.
+  int Length(const std::vector<int>& parent, int v) const {
     int length = 0;
-    for (int n = node; n >= 0; n = parent_[n]) ++length;
+    for (; v >= 0; v = parent[v]) ++length;
     return length;
   }
-
-  // The strikes of the branch (in `g`, not in the branch's grid) that make the path's strong
-  // links strong.
-  void Premises(const Grid& g, int node, std::vector<int>& premises) const {
+  void Premises(const Grid& g, const std::vector<int>& parent, int v,
+                std::vector<int>& premises) const {
     const Grid& h = *h_;
-    for (int to = node; parent_[to] >= 0; to = parent_[to]) {
-      const int from = parent_[to];
+    for (; parent[v] >= 0; v = parent[v]) {
+      const int from = node_[parent[v]], to = node_[v];
       if (NodeOn(from) || !NodeOn(to)) continue;
       const int a = NodeCell(from), b = NodeCell(to), digit = NodeDigit(to);
       if (a == b) {
@@ -154,9 +181,69 @@ class StaticReach {
   }
 
  private:
+  // Strongly connected components (Tarjan's, without recursion), found sinks first, so each
+  // component's reach is its own nodes and the reach of the components it links to.
+  void Close() {
+    const int count = static_cast<int>(node_.size());
+    words_ = (count + 63) / 64;
+    component_.assign(count, -1);
+    std::vector<int> low(count, 0), number(count, -1), stack, call;
+    std::vector<int> edge(count, 0);
+    int counter = 0, components = 0;
+    for (int root = 0; root < count; ++root) {
+      if (number[root] >= 0) continue;
+      call.push_back(root);
+      number[root] = low[root] = counter++;
+      stack.push_back(root);
+      edge[root] = begin_[root];
+      while (!call.empty()) {
+        const int v = call.back();
+        if (edge[v] < begin_[v + 1]) {
+          const int w = next_[edge[v]++];
+          if (number[w] < 0) {
+            number[w] = low[w] = counter++;
+            stack.push_back(w);
+            edge[w] = begin_[w];
+            call.push_back(w);
+          } else if (component_[w] < 0) {
+            low[v] = std::min(low[v], number[w]);
+          }
+          continue;
+        }
+        call.pop_back();
+        if (!call.empty()) low[call.back()] = std::min(low[call.back()], low[v]);
+        if (low[v] != number[v]) continue;
+        const int c = components++;
+        reach_.resize(static_cast<std::size_t>(components) * words_, 0);
+        std::uint64_t* row = &reach_[static_cast<std::size_t>(c) * words_];
+        std::vector<int> members;
+        for (;;) {
+          const int w = stack.back();
+          stack.pop_back();
+          component_[w] = c;
+          members.push_back(w);
+          if (w == v) break;
+        }
+        for (const int w : members) {
+          row[w / 64] |= std::uint64_t{1} << (w % 64);
+          for (int e = begin_[w]; e < begin_[w + 1]; ++e) {
+            const int d = component_[next_[e]];
+            if (d == c) continue;
+            const std::uint64_t* other = &reach_[static_cast<std::size_t>(d) * words_];
+            for (int i = 0; i < words_; ++i) row[i] |= other[i];
+          }
+        }
+      }
+    }
+  }
+
   const Grid* h_;
-  std::vector<int> parent_;  // -2 not reached, -1 the start
-  std::vector<int> queue_;
+  std::vector<int> index_;  // per candidate (cell * 32 + digit): its number, or -1
+  std::vector<int> node_;   // per compact number: the node
+  std::vector<int> begin_, next_;
+  std::vector<int> component_;
+  std::vector<std::uint64_t> reach_;  // per component: the nodes it reaches
+  int words_ = 0;
 };
 
 // What a conclusion takes off the branch's grid: the candidate itself, or for a candidate on,
@@ -181,22 +268,22 @@ int RowMajorCell(const Grid& g, int index) {
 // Static forcing chains: a candidate on that turns itself off, or off that turns itself on.
 // Continuous loops take nothing such chains do not (each of a loop's removals turned on runs
 // round the loop to its own strike), so they are not searched apart.
-bool ChainFinds(const Grid& g, const Grid& h, std::vector<NestedFind>& finds) {
-  StaticReach reach(h);
+bool ChainFinds(const Grid& g, const Grid& h, const StaticGraph& graph,
+                std::vector<NestedFind>& finds) {
+  std::vector<int> parent, order;
   const std::size_t before = finds.size();
   for (int index = 0; index < h.cells(); ++index) {
-    if (ScaleCancelled()) return false;
     const int cell = RowMajorCell(h, index);
     for (std::uint32_t m = h.cand(cell); m; m &= m - 1) {
-      const int on = Node(cell, std::countr_zero(m), true);
+      const int on = graph.Of(Node(cell, std::countr_zero(m), true));
       for (const int start : {on, on ^ 1}) {
-        reach.Run(start, start ^ 1);
-        if (!reach.Reached(start ^ 1)) continue;
+        if (!graph.Reaches(start, start ^ 1)) continue;
         NestedFind find;
-        find.removals = ConclusionRemovals(h, start ^ 1);
+        find.removals = ConclusionRemovals(h, graph.NodeAt(start ^ 1));
         if (find.removals.empty()) continue;
-        reach.Premises(g, start ^ 1, find.premises);
-        find.complexity = reach.Length(start ^ 1);
+        graph.Search(start, start ^ 1, parent, order);
+        graph.Premises(g, parent, start ^ 1, find.premises);
+        find.complexity = graph.Length(parent, start ^ 1);
         finds.push_back(std::move(find));
       }
     }
@@ -206,60 +293,72 @@ bool ChainFinds(const Grid& g, const Grid& h, std::vector<NestedFind>& finds) {
 
 // Static cell forcing chains (cells of three candidates or more) and region forcing chains
 // (a digit's places in a house whose first is such a cell): what every branch reaches.
-bool CellRegionFinds(const Grid& g, const Grid& h, std::vector<NestedFind>& finds) {
-  std::vector<StaticReach> branches;
+bool CellRegionFinds(const Grid& g, const Grid& h, const StaticGraph& graph,
+                     std::vector<NestedFind>& finds) {
   std::vector<int> starts;
+  std::vector<std::vector<int>> parents, orders;
+  std::vector<std::uint64_t> common(graph.Words());
   const std::size_t before = finds.size();
-  auto common = [&] {
-    for (std::size_t i = branches.size(); i < starts.size(); ++i) branches.emplace_back(h);
-    for (std::size_t i = 0; i < starts.size(); ++i) branches[i].Run(starts[i]);
-    for (const int node : branches[0].Nodes()) {
-      bool all = true;
-      for (std::size_t i = 1; i < starts.size() && all; ++i) all = branches[i].Reached(node);
-      for (const int s : starts) all = all && s / 2 != node / 2;
-      if (!all) continue;
+  auto branches = [&] {
+    std::fill(common.begin(), common.end(), ~std::uint64_t{0});
+    for (const int s : starts) {
+      const std::uint64_t* row = graph.Row(s);
+      for (int i = 0; i < graph.Words(); ++i) common[i] &= row[i];
+    }
+    bool any = false;
+    for (const int s : starts) {  // nothing about the starts' own candidates
+      common[s / 64] &= ~(std::uint64_t{3} << (s / 2 * 2 % 64));
+    }
+    for (const std::uint64_t w : common) any = any || w;
+    if (!any) return;
+    for (std::size_t i = parents.size(); i < starts.size(); ++i) {
+      parents.emplace_back();
+      orders.emplace_back();
+    }
+    for (std::size_t i = 0; i < starts.size(); ++i)
+      graph.Search(starts[i], -1, parents[i], orders[i]);
+    for (const int v : orders[0]) {
+      if (!(common[v / 64] >> (v % 64) & 1)) continue;
       NestedFind find;
-      find.removals = ConclusionRemovals(h, node);
+      find.removals = ConclusionRemovals(h, graph.NodeAt(v));
       if (find.removals.empty()) continue;
       for (std::size_t i = 0; i < starts.size(); ++i) {
-        branches[i].Premises(g, node, find.premises);
-        find.complexity += branches[i].Length(node);
+        graph.Premises(g, parents[i], v, find.premises);
+        find.complexity += graph.Length(parents[i], v);
       }
       finds.push_back(std::move(find));
     }
   };
   for (int index = 0; index < h.cells(); ++index) {
-    if (ScaleCancelled()) return false;
     const int cell = RowMajorCell(h, index);
     if (std::popcount(h.cand(cell)) < 3) continue;
     starts.clear();
     for (std::uint32_t m = h.cand(cell); m; m &= m - 1)
-      starts.push_back(Node(cell, std::countr_zero(m), true));
-    common();
+      starts.push_back(graph.Of(Node(cell, std::countr_zero(m), true)));
+    branches();
   }
-  for (int unit = 0; unit < 3 * h.n(); ++unit) {
-    if (ScaleCancelled()) return false;
+  for (int unit = 0; unit < 3 * h.n(); ++unit)
     for (int d = 1; d <= h.n(); ++d) {
       const std::uint32_t places = h.Places(unit, d);
       if (std::popcount(places) < 2) continue;
       if (std::popcount(h.cand(h.UnitCell(unit, std::countr_zero(places)))) < 3) continue;
       starts.clear();
       for (std::uint32_t m = places; m; m &= m - 1)
-        starts.push_back(Node(h.UnitCell(unit, std::countr_zero(m)), d, true));
-      common();
+        starts.push_back(graph.Of(Node(h.UnitCell(unit, std::countr_zero(m)), d, true)));
+      branches();
     }
-  }
   return finds.size() > before;
 }
 
-// The answers for one puzzle grid, by branch grid and level: the same branch runs in several
-// kinds of chain and again at the next level, and its grids with it.
+// The answers for one puzzle grid, by branch grid: the same branch runs in several kinds of
+// chain and again at the next level, and its grids with it. Each rule's finds are kept once
+// asked (`asked` counts the rules asked, in the lists' order).
 struct Cache {
   std::vector<std::uint32_t> grid;
   struct Entry {
-    int level;
     std::vector<std::uint32_t> cand;
-    std::vector<NestedFind> finds;
+    int asked = 0;
+    std::vector<NestedFind> finds;  // of the rule that found something, or none
   };
   std::unordered_map<std::uint64_t, std::vector<Entry>> entries;
   std::size_t count = 0;
@@ -276,41 +375,45 @@ std::vector<std::uint32_t> Candidates(const Grid& g) {
 }  // namespace
 
 const std::vector<NestedFind>& NestedFinds(const Grid& g, const Grid& h, int level) {
-  thread_local std::vector<NestedFind> plain;
-  if (level <= 1) {
-    plain.clear();
-    PatternFind(g, h, plain);
-    return plain;
-  }
+  thread_local const std::vector<NestedFind> none;
+  if (ScaleCancelled()) return none;
   bool same = static_cast<int>(cache.grid.size()) == g.cells();
   for (int cell = 0; cell < g.cells() && same; ++cell) same = cache.grid[cell] == g.cand(cell);
-  if (!same || cache.count > 100000) {
+  if (!same || cache.count > 200000) {
     cache.grid = Candidates(g);
     cache.entries.clear();
     cache.count = 0;
   }
   std::vector<std::uint32_t> cand = Candidates(h);
-  std::uint64_t hash = 1469598103934665603ull ^ static_cast<std::uint64_t>(level);
+  std::uint64_t hash = 1469598103934665603ull;
   for (const std::uint32_t c : cand) hash = (hash ^ c) * 1099511628211ull;
   std::vector<Cache::Entry>& bucket = cache.entries[hash];
-  for (const Cache::Entry& entry : bucket)
-    if (entry.level == level && entry.cand == cand) return entry.finds;
-  std::vector<NestedFind> finds;
-  const bool found = PatternFind(g, h, finds) || ChainFinds(g, h, finds) ||
-                     (level >= 3 && CellRegionFinds(g, h, finds));
-  if (!found) finds.clear();
-  if (ScaleCancelled()) {
-    plain = std::move(finds);
-    plain.clear();
-    return plain;
+  Cache::Entry* entry = nullptr;
+  for (Cache::Entry& e : bucket)
+    if (e.cand == cand) entry = &e;
+  if (!entry) {
+    bucket.push_back({std::move(cand), 0, {}});
+    ++cache.count;
+    entry = &bucket.back();
   }
-  // The simplest chain first: a candidate two chains take off rests on the simpler.
-  std::stable_sort(finds.begin(), finds.end(), [](const NestedFind& a, const NestedFind& b) {
-    return a.complexity < b.complexity;
-  });
-  bucket.push_back({level, std::move(cand), std::move(finds)});
-  ++cache.count;
-  return bucket.back().finds;
+  // The rules of the lists in order: patterns (level 1), chains (2), cell and region chains (3).
+  const int rules = std::min(level, 3);
+  while (entry->finds.empty() && entry->asked < rules) {
+    const int rule = ++entry->asked;
+    if (rule == 1) {
+      PatternFind(g, h, entry->finds);
+      continue;
+    }
+    const StaticGraph graph(h);
+    if (rule == 2) ChainFinds(g, h, graph, entry->finds);
+    if (rule == 3) CellRegionFinds(g, h, graph, entry->finds);
+    // The simplest chain first: a candidate two chains take off rests on the simpler.
+    std::stable_sort(
+        entry->finds.begin(), entry->finds.end(),
+        [](const NestedFind& a, const NestedFind& b) { return a.complexity < b.complexity; });
+  }
+  // Finds of a rule past this level's list are not this level's.
+  return entry->asked <= rules ? entry->finds : none;
 }
 
 }  // namespace numquill
