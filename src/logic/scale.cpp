@@ -42,6 +42,10 @@ const std::vector<ScaleProducerEntry>& ScaleProducers() {
        [](G g, S s) { return ScaleDynamicChains(g, 2, s); }, 9.5},
       {"dynamic forcing chains (+ multiple forcing chains)",
        [](G g, S s) { return ScaleDynamicChains(g, 3, s); }, 10.0},
+      {"dynamic forcing chains (+ dynamic forcing chains)",
+       [](G g, S s) { return ScaleDynamicChains(g, 4, s); }, 10.5},
+      {"dynamic forcing chains (+ dynamic forcing chains (+ forcing chains))",
+       [](G g, S s) { return ScaleDynamicChains(g, 5, s); }, 11.0},
   };
   return producers;
 }

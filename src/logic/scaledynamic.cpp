@@ -45,6 +45,23 @@ class Branch {
   }
 
   bool Reached(int node) const { return index_[node] >= 0; }
+
+  // Adds `node` and all its ancestors to `out` (another branch's may be there already).
+  void Ancestors(int node, std::vector<int>& out) const {
+    std::vector<char> seen(nodes_.size(), 0);
+    std::vector<int> stack = {index_[node]};
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      if (seen[i]) continue;
+      seen[i] = 1;
+      out.push_back(nodes_[i]);
+      const int end = i + 1 < static_cast<int>(parentBegin_.size())
+                          ? parentBegin_[i + 1]
+                          : static_cast<int>(parents_.size());
+      for (int p = parentBegin_[i]; p < end; ++p) stack.push_back(index_[parents_[p]]);
+    }
+  }
   // The candidates (node / 2) that became both on and off.
   const std::vector<int>& Contradictions() const { return contradictions_; }
   const std::vector<int>& Nodes() const { return nodes_; }
@@ -234,9 +251,22 @@ ScaleStep Conclude(int node, const std::string& name, double difficulty) {
   return step;
 }
 
+// The chain steps found, or with `collect` each conclusion handed on with what it rests on (the
+// dynamic chains nested in others' branches).
 class Hits {
  public:
-  void Add(ScaleStep step, int complexity, int kind) {
+  explicit Hits(const DynamicConclusion* collect = nullptr) : collect_(collect) {}
+  // `ancestors(out)` adds the nodes the conclusion `node` rests on; asked only when collecting.
+  template <class Ancestors>
+  void Add(int node, const std::string& name, double base, int complexity, int kind,
+           Ancestors&& ancestors) {
+    if (collect_) {
+      scratch_.clear();
+      ancestors(scratch_);
+      (*collect_)(node, complexity, scratch_);
+      return;
+    }
+    ScaleStep step = Conclude(node, name, base);
     step.difficulty += ChainLengthTerm(complexity);
     step.complexity = complexity;
     hits_.push_back({std::move(step), complexity, kind, static_cast<int>(hits_.size())});
@@ -249,6 +279,8 @@ class Hits {
 
  private:
   std::vector<ScaleChoice> hits_;
+  const DynamicConclusion* collect_;
+  std::vector<int> scratch_;
 };
 
 // A start that breaks the board: on makes some candidate both on and off, so the start is off
@@ -264,11 +296,19 @@ void Contradictions(const Grid& g, bool y, int level, const std::string& name, d
       for (const bool on : {true, false}) {
         branch.Run(Node(cell, digit, on), true, y, level);
         if (branch.Contradictions().empty()) continue;
-        int complexity = 1 << 30;
-        for (const int bad : branch.Contradictions())
-          complexity =
-              std::min(complexity, branch.Complexity(bad * 2) + branch.Complexity(bad * 2 + 1));
-        hits.Add(Conclude(Node(cell, digit, !on), name, base), complexity, kContradiction);
+        int complexity = 1 << 30, worst = -1;
+        for (const int bad : branch.Contradictions()) {
+          const int c = branch.Complexity(bad * 2) + branch.Complexity(bad * 2 + 1);
+          if (c < complexity) {
+            complexity = c;
+            worst = bad;
+          }
+        }
+        hits.Add(Node(cell, digit, !on), name, base, complexity, kContradiction,
+                 [&](std::vector<int>& out) {
+                   branch.Ancestors(worst * 2, out);
+                   branch.Ancestors(worst * 2 + 1, out);
+                 });
       }
     }
   }
@@ -288,7 +328,9 @@ void Common(const std::vector<Branch>& branches, const std::vector<int>& starts,
     if (own) continue;
     int complexity = 0;
     for (std::size_t i = 0; i < count; ++i) complexity += branches[i].Complexity(node);
-    hits.Add(Conclude(node, name, base), complexity, kind);
+    hits.Add(node, name, base, complexity, kind, [&](std::vector<int>& out) {
+      for (std::size_t i = 0; i < count; ++i) branches[i].Ancestors(node, out);
+    });
   }
 }
 
@@ -339,8 +381,9 @@ bool ScaleCellRegionChains(const Grid& g, ScaleStep& step) {
   return hits.Best(step);
 }
 
-bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step) {
-  Hits hits;
+namespace {
+
+void DynamicPasses(const Grid& g, int level, Hits& hits) {
   static const char* const suffixes[] = {"",
                                          " (+)",
                                          " (+ Forcing Chains)",
@@ -364,14 +407,29 @@ bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step) {
       off.Run(start ^ 1, true, true, level);
       for (const int node : on.Nodes()) {
         if (node / 2 == start / 2 || !off.Reached(node)) continue;
-        hits.Add(Conclude(node, "Dynamic Double Forcing Chains" + suffix, base),
-                 on.Complexity(node) + off.Complexity(node), kDouble);
+        hits.Add(node, "Dynamic Double Forcing Chains" + suffix, base,
+                 on.Complexity(node) + off.Complexity(node), kDouble, [&](std::vector<int>& out) {
+                   on.Ancestors(node, out);
+                   off.Ancestors(node, out);
+                 });
       }
     }
   }
   CellsAndRegions(g, true, level, 2, false, "Dynamic Cell Forcing Chains" + suffix,
                   "Dynamic Region Forcing Chains" + suffix, base, hits);
+}
+
+}  // namespace
+
+bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step) {
+  Hits hits;
+  DynamicPasses(g, level, hits);
   return hits.Best(step);
+}
+
+void DynamicConclusions(const Grid& g, int level, const DynamicConclusion& found) {
+  Hits hits(&found);
+  DynamicPasses(g, level, hits);
 }
 
 }  // namespace numquill

@@ -350,21 +350,65 @@ bool CellRegionFinds(const Grid& g, const Grid& h, const StaticGraph& graph,
   return finds.size() > before;
 }
 
+// Dynamic forcing chains on a branch's grid (`inner` their own nesting level). A candidate a
+// chain turns on as the last of its cell or of a house rests also on what the branch struck
+// there.
+void DynamicFinds(const Grid& g, const Grid& h, int inner, std::vector<NestedFind>& finds) {
+  std::vector<char> in(static_cast<std::size_t>(h.cells()) * 64, 0);
+  DynamicConclusions(h, inner, [&](int node, int complexity, const std::vector<int>& ancestors) {
+    NestedFind find;
+    find.removals = ConclusionRemovals(h, node);
+    if (find.removals.empty()) return;
+    find.complexity = complexity;
+    for (const int a : ancestors) in[a] = 1;
+    auto off = [&](int cell, int digit) { return in[Node(cell, digit, false)] != 0; };
+    for (const int a : ancestors) {
+      if (!NodeOn(a)) continue;
+      const int cell = NodeCell(a), digit = NodeDigit(a);
+      bool last = true;
+      for (std::uint32_t m = h.cand(cell) & ~DigitBit(digit); m && last; m &= m - 1)
+        last = off(cell, std::countr_zero(m));
+      if (last) {
+        for (std::uint32_t m = g.cand(cell) & ~h.cand(cell); m; m &= m - 1)
+          AddOnce(find.premises, Node(cell, std::countr_zero(m), false));
+        continue;
+      }
+      for (int k = 0; k < 3; ++k) {
+        const int unit = h.shape().unitOf[cell * 3 + k];
+        last = true;
+        for (std::uint32_t m = h.Places(unit, digit); m && last; m &= m - 1) {
+          const int other = h.UnitCell(unit, std::countr_zero(m));
+          last = other == cell || off(other, digit);
+        }
+        if (!last) continue;
+        for (std::uint32_t m = g.Places(unit, digit) & ~h.Places(unit, digit); m; m &= m - 1)
+          AddOnce(find.premises, Node(h.UnitCell(unit, std::countr_zero(m)), digit, false));
+        break;
+      }
+    }
+    for (const int a : ancestors) in[a] = 0;
+    finds.push_back(std::move(find));
+  });
+}
+
 // The answers for one puzzle grid, by branch grid: the same branch runs in several kinds of
 // chain and again at the next level, and its grids with it. Each rule's finds are kept once
-// asked (`asked` counts the rules asked, in the lists' order).
+// asked.
 struct Cache {
   std::vector<std::uint32_t> grid;
   struct Entry {
     std::vector<std::uint32_t> cand;
-    int asked = 0;
-    std::vector<NestedFind> finds;  // of the rule that found something, or none
+    unsigned asked = 0;                // bit r: rule r was asked
+    std::vector<NestedFind> finds[6];  // per rule
   };
   std::unordered_map<std::uint64_t, std::vector<Entry>> entries;
   std::size_t count = 0;
 };
 
-thread_local Cache cache;
+// One cache for the puzzle's grid and one for a branch's grid, whose own branches nest again
+// at level 5.
+thread_local Cache caches[2];
+thread_local int depth = 0;
 
 std::vector<std::uint32_t> Candidates(const Grid& g) {
   std::vector<std::uint32_t> cand(static_cast<std::size_t>(g.cells()));
@@ -377,6 +421,7 @@ std::vector<std::uint32_t> Candidates(const Grid& g) {
 const std::vector<NestedFind>& NestedFinds(const Grid& g, const Grid& h, int level) {
   thread_local const std::vector<NestedFind> none;
   if (ScaleCancelled()) return none;
+  Cache& cache = caches[std::min(depth, 1)];
   bool same = static_cast<int>(cache.grid.size()) == g.cells();
   for (int cell = 0; cell < g.cells() && same; ++cell) same = cache.grid[cell] == g.cand(cell);
   if (!same || cache.count > 200000) {
@@ -392,28 +437,41 @@ const std::vector<NestedFind>& NestedFinds(const Grid& g, const Grid& h, int lev
   for (Cache::Entry& e : bucket)
     if (e.cand == cand) entry = &e;
   if (!entry) {
-    bucket.push_back({std::move(cand), 0, {}});
+    bucket.emplace_back();
+    bucket.back().cand = std::move(cand);
     ++cache.count;
     entry = &bucket.back();
   }
-  // The rules of the lists in order: patterns (level 1), chains (2), cell and region chains (3).
-  const int rules = std::min(level, 3);
-  while (entry->finds.empty() && entry->asked < rules) {
-    const int rule = ++entry->asked;
-    if (rule == 1) {
-      PatternFind(g, h, entry->finds);
-      continue;
+  // The rules: patterns (1), static chains (2), static cell and region chains (3), dynamic
+  // chains (4), dynamic chains nesting level 2 (5); each level's list in order.
+  static const std::vector<int> lists[] = {{}, {1}, {1, 2}, {1, 2, 3}, {1, 4}, {1, 4, 5}};
+  for (const int rule : lists[std::clamp(level, 0, 5)]) {
+    std::vector<NestedFind>& finds = entry->finds[rule];
+    if (!(entry->asked >> rule & 1)) {
+      if (rule == 1) {
+        PatternFind(g, h, finds);
+      } else if (rule <= 3) {
+        const StaticGraph graph(h);
+        if (rule == 2) ChainFinds(g, h, graph, finds);
+        if (rule == 3) CellRegionFinds(g, h, graph, finds);
+      } else {
+        ++depth;
+        DynamicFinds(g, h, rule == 4 ? 0 : 2, finds);
+        --depth;
+      }
+      if (ScaleCancelled()) {
+        finds.clear();
+        return none;
+      }
+      entry->asked |= 1u << rule;
+      // The simplest chain first: a candidate two chains take off rests on the simpler.
+      std::stable_sort(finds.begin(), finds.end(), [](const NestedFind& a, const NestedFind& b) {
+        return a.complexity < b.complexity;
+      });
     }
-    const StaticGraph graph(h);
-    if (rule == 2) ChainFinds(g, h, graph, entry->finds);
-    if (rule == 3) CellRegionFinds(g, h, graph, entry->finds);
-    // The simplest chain first: a candidate two chains take off rests on the simpler.
-    std::stable_sort(
-        entry->finds.begin(), entry->finds.end(),
-        [](const NestedFind& a, const NestedFind& b) { return a.complexity < b.complexity; });
+    if (!finds.empty()) return finds;
   }
-  // Finds of a rule past this level's list are not this level's.
-  return entry->asked <= rules ? entry->finds : none;
+  return none;
 }
 
 }  // namespace numquill

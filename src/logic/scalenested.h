@@ -2,6 +2,7 @@
 // from the branch itself, which sees only what they take off its grid and what that rests on.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "logic/grid.h"
@@ -17,11 +18,21 @@ struct NestedFind {
   int complexity = 0;
 };
 
+// One conclusion of a dynamic forcing chain, its complexity and every node of its branches it
+// rests on (a node may come more than once).
+using DynamicConclusion =
+    std::function<void(int node, int complexity, const std::vector<int>& ancestors)>;
+// Every conclusion of the dynamic forcing chains at nesting `level` on `g` (scaledynamic.cpp):
+// what levels 4 and 5 take in on a branch's grid.
+void DynamicConclusions(const Grid& g, int level, const DynamicConclusion& found);
+
 // The finds of the first rule of `level`'s list that takes something off `h`, the grid `g`
 // with a branch's strikes made: level 1 pointing and claiming, hidden pair, naked pair and
 // X-Wing (the first find of the first of them); level 2 those, then static forcing chains;
-// level 3 also static cell and region forcing chains. Empty when none finds anything (or the
-// rating was cancelled). A grid already searched at that level gives its earlier answer.
+// level 3 also static cell and region forcing chains; level 4 patterns, then dynamic forcing
+// chains; level 5 also dynamic chains nesting level 2 in their branches. Empty when none finds
+// anything (or the rating was cancelled). A grid already searched at that level gives its earlier
+// answer.
 const std::vector<NestedFind>& NestedFinds(const Grid& g, const Grid& h, int level);
 
 }  // namespace numquill
