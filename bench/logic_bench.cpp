@@ -2,6 +2,8 @@
 //   rate/SET       the rater, per puzzle: mean, median and worst time, and the levels it gave;
 //   sound/SET      every step the finder takes, checked against the engine's solution:
 //                  `wrong_steps` must be 0 (puzzles with one solution only).
+//   scale/forum-hardest  the players' scale on every 25th of the forum's hardest puzzles (their
+//                  nested forcing chains): median and worst time, and how many got no rating.
 //
 //   build/bench/numquill_logic_bench                        # everything (a few minutes)
 //   generate/...   new puzzles per level and shape: median and worst time, puzzles a second,
@@ -19,6 +21,7 @@
 
 #include "logic/generator.h"
 #include "logic/reasoning.h"
+#include "logic/scale.h"
 #include "solve/solver.h"
 #include "test_util.h"
 
@@ -120,6 +123,32 @@ void Sound(benchmark::State& state, const Set* set) {
   if (wrong) state.SkipWithError("a step took the solution's digit");
 }
 
+void ScaleForum(benchmark::State& state) {
+  std::vector<Board> boards;
+  int index = 0;
+  for (const Board& b : numquill::test::ReadSet("forum-hardest-1106.txt", 3, 3))
+    if (index++ % 25 == 0) boards.push_back(b);
+  std::vector<double> ms;
+  int stuck = 0;
+  for (auto _ : state) {
+    ms.clear();
+    stuck = 0;
+    for (const Board& b : boards) {
+      const auto start = std::chrono::steady_clock::now();
+      const numquill::Rating r = numquill::RateOnScale(b);
+      ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+      stuck += !r.finished;
+    }
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["puzzles"] = static_cast<double>(ms.size());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["worst_ms"] = ms.back();
+  state.counters["not_finished"] = stuck;
+}
+
 struct Generation {
   const char* name;
   int boxWidth, boxHeight;
@@ -214,6 +243,9 @@ int Register() {
     benchmark::RegisterBenchmark((std::string("sound/") + set.name).c_str(), Sound, &set)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("scale/forum-hardest", ScaleForum)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   return 0;
 }
 

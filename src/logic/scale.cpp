@@ -38,6 +38,14 @@ const std::vector<ScaleProducerEntry>& ScaleProducers() {
       {"cell and region forcing chains", ScaleCellRegionChains, 8.0},
       {"dynamic forcing chains", [](G g, S s) { return ScaleDynamicChains(g, 0, s); }, 8.5},
       {"dynamic forcing chains (+)", [](G g, S s) { return ScaleDynamicChains(g, 1, s); }, 9.0},
+      {"dynamic forcing chains (+ forcing chains)",
+       [](G g, S s) { return ScaleDynamicChains(g, 2, s); }, 9.5},
+      {"dynamic forcing chains (+ multiple forcing chains)",
+       [](G g, S s) { return ScaleDynamicChains(g, 3, s); }, 10.0},
+      {"dynamic forcing chains (+ dynamic forcing chains)",
+       [](G g, S s) { return ScaleDynamicChains(g, 4, s); }, 10.5},
+      {"dynamic forcing chains (+ dynamic forcing chains (+ forcing chains))",
+       [](G g, S s) { return ScaleDynamicChains(g, 5, s); }, 11.0},
   };
   return producers;
 }

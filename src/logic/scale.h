@@ -162,7 +162,8 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step);
 // Nishio, static cell and region forcing chains, dynamic forcing chains (scaledynamic.cpp).
 bool ScaleNishio(const Grid& g, ScaleStep& step);
 bool ScaleCellRegionChains(const Grid& g, ScaleStep& step);
-// Level 0 plain, level 1 with pointing, claiming, pairs and X-Wing inside the branches.
+// Level 0 plain; levels 1 to 5 take in nested rules where a branch stalls (scalenested.h):
+// pointing, claiming, pairs and X-Wing at 1, static chains at 2 and 3, dynamic ones at 4 and 5.
 bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step);
 
 }  // namespace numquill

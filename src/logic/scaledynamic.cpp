@@ -8,6 +8,7 @@
 #include <string>
 
 #include "logic/scale.h"
+#include "logic/scalenested.h"
 
 namespace numquill {
 
@@ -22,13 +23,15 @@ class Branch {
   // Follows `start` to its end. `dynamic` strikes candidates from the scratch grid as they turn
   // off; `y` adds the links inside a cell to those along houses. A branch that turns some
   // candidate both on and off goes on all the same: what it reaches still holds of the cases
-  // the other branches cover.
-  void Run(int start, bool dynamic, bool y, bool nested = false) {
+  // the other branches cover. `level` above 0 takes in that level's nested rules on a stall.
+  void Run(int start, bool dynamic, bool y, int level = 0) {
     for (const int node : nodes_) index_[node] = -1;
     nodes_.clear();
     parentBegin_.clear();
     parents_.clear();
     contradictions_.clear();
+    group_.clear();
+    groupComplexity_.clear();
     dynamic_ = dynamic;
     y_ = y;
     for (int cell = 0; cell < g_->cells(); ++cell) cand_[cell] = g_->cand(cell);
@@ -37,18 +40,36 @@ class Branch {
     std::size_t head = 0;
     for (;;) {
       for (; head < nodes_.size(); ++head) Follow(nodes_[head]);
-      if (!nested || !Nested()) break;
+      if (level == 0 || !Nested(level)) break;
     }
   }
 
   bool Reached(int node) const { return index_[node] >= 0; }
+
+  // Adds `node` and all its ancestors to `out` (another branch's may be there already).
+  void Ancestors(int node, std::vector<int>& out) const {
+    std::vector<char> seen(nodes_.size(), 0);
+    std::vector<int> stack = {index_[node]};
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      if (seen[i]) continue;
+      seen[i] = 1;
+      out.push_back(nodes_[i]);
+      const int end = i + 1 < static_cast<int>(parentBegin_.size())
+                          ? parentBegin_[i + 1]
+                          : static_cast<int>(parents_.size());
+      for (int p = parentBegin_[i]; p < end; ++p) stack.push_back(index_[parents_[p]]);
+    }
+  }
   // The candidates (node / 2) that became both on and off.
   const std::vector<int>& Contradictions() const { return contradictions_; }
   const std::vector<int>& Nodes() const { return nodes_; }
 
-  // The distinct nodes among `node` and all its ancestors.
+  // The distinct nodes among `node` and all its ancestors, and the nodes of each distinct
+  // nested chain they rest on.
   int Complexity(int node) const {
-    std::vector<char> seen(nodes_.size(), 0);
+    std::vector<char> seen(nodes_.size(), 0), seenGroup(groupComplexity_.size(), 0);
     std::vector<int> stack = {index_[node]};
     int count = 0;
     while (!stack.empty()) {
@@ -57,6 +78,10 @@ class Branch {
       if (seen[i]) continue;
       seen[i] = 1;
       ++count;
+      if (const int group = group_[i]; group >= 0 && !seenGroup[group]) {
+        seenGroup[group] = 1;
+        count += groupComplexity_[group];
+      }
       const int end = i + 1 < static_cast<int>(parentBegin_.size())
                           ? parentBegin_[i + 1]
                           : static_cast<int>(parents_.size());
@@ -72,6 +97,7 @@ class Branch {
     nodes_.push_back(node);
     parentBegin_.push_back(static_cast<int>(parents_.size()));
     parents_.insert(parents_.end(), parents.begin(), parents.end());
+    group_.push_back(-1);
     if (index_[node ^ 1] >= 0) contradictions_.push_back(node / 2);
     if (dynamic_ && !NodeOn(node)) cand_[NodeCell(node)] &= ~DigitBit(NodeDigit(node));
   }
@@ -166,72 +192,29 @@ class Branch {
     Mark(Node(last, digit, true), parents);
   }
 
-  // When the links give nothing more: the first of pointing and claiming, hidden pair, naked
-  // pair and X-Wing that takes something off the branch's grid, its removals resting on the
-  // strikes inside its pattern.
-  bool Nested() {
+  // When the links give nothing more: the finds of the level's first nested rule that takes
+  // something off the branch's grid, each resting on the strikes it needs.
+  bool Nested(int level) {
     Grid h = *g_;
     for (const int node : nodes_)
       if (!NodeOn(node)) h.Remove(NodeCell(node), NodeDigit(node));
-    ScaleStep step;
-    const bool found = ScaleIntersection(h, step) || ScaleHiddenSet(h, 2, step) ||
-                       ScaleNakedSet(h, 2, step) || ScaleFish(h, 2, step);
-    if (!found) return false;
-    const std::vector<int> premises = Premises(h, step);
     bool added = false;
-    for (const Candidate& r : step.removals) {
-      const int node = Node(r.cell, r.digit, false);
-      if (index_[node] >= 0) continue;
-      Mark(node, premises);
-      added = true;
+    for (const NestedFind& find : NestedFinds(*g_, h, level)) {
+      int group = -1;
+      for (const int node : find.removals) {
+        if (index_[node] >= 0) continue;
+        Mark(node, find.premises);
+        if (find.complexity > 0) {
+          if (group < 0) {
+            group = static_cast<int>(groupComplexity_.size());
+            groupComplexity_.push_back(find.complexity);
+          }
+          group_.back() = group;
+        }
+        added = true;
+      }
     }
     return added;
-  }
-
-  // The strikes of the branch in the houses that make a nested step's pattern.
-  std::vector<int> Premises(const Grid& h, const ScaleStep& step) const {
-    const Grid& g = *g_;
-    std::vector<int> premises;
-    auto struck = [&](int cell, int digit) {
-      if (g.Has(cell, digit) && !h.Has(cell, digit)) {
-        const int node = Node(cell, digit, false);
-        if (std::find(premises.begin(), premises.end(), node) == premises.end())
-          premises.push_back(node);
-      }
-    };
-    auto unitWith = [&](int kind) {
-      const int unit = g.shape().unitOf[step.cells[0] * 3 + kind];
-      for (const int c : step.cells)
-        if (g.shape().unitOf[c * 3 + kind] != unit) return -1;
-      return unit;
-    };
-    const int digit = step.removals[0].digit;
-    if (step.name == "Pointing" || step.name == "Claiming") {
-      const int from = step.name == "Pointing" ? unitWith(2) : std::max(unitWith(0), unitWith(1));
-      for (int i = 0; i < g.n(); ++i) struck(g.UnitCell(from, i), digit);
-    } else if (step.name == "Naked Pair") {
-      for (const int c : step.cells)
-        for (std::uint32_t m = g.cand(c); m; m &= m - 1) struck(c, std::countr_zero(m));
-    } else if (step.name == "Hidden Pair") {
-      const std::uint32_t set = h.cand(step.cells[0]) & h.cand(step.cells[1]);
-      for (int kind = 0; kind < 3; ++kind) {
-        const int unit = unitWith(kind);
-        if (unit < 0) continue;
-        for (std::uint32_t m = set; m; m &= m - 1)
-          for (int i = 0; i < g.n(); ++i) {
-            const int cell = g.UnitCell(unit, i);
-            if (std::find(step.cells.begin(), step.cells.end(), cell) == step.cells.end())
-              struck(cell, std::countr_zero(m));
-          }
-      }
-    } else {  // X-Wing: the strikes along its base lines
-      const bool rows = g.RowOf(step.cells[0]) == g.RowOf(step.cells[1]);
-      for (const int c : step.cells) {
-        const int line = rows ? g.RowOf(c) : g.ColumnOf(c);
-        for (int i = 0; i < g.n(); ++i) struck(g.UnitCell(line, i), digit);
-      }
-    }
-    return premises;
   }
 
   bool AllReached(const std::vector<int>& nodes) const {
@@ -245,6 +228,8 @@ class Branch {
   std::vector<std::uint32_t> cand_;
   std::vector<int> nodes_, parentBegin_, parents_;
   std::vector<int> contradictions_;
+  std::vector<int> group_;            // per node: the nested chain it was taken in from, or -1
+  std::vector<int> groupComplexity_;  // per nested chain: its node count
   bool dynamic_ = false, y_ = true;
 };
 
@@ -266,9 +251,22 @@ ScaleStep Conclude(int node, const std::string& name, double difficulty) {
   return step;
 }
 
+// The chain steps found, or with `collect` each conclusion handed on with what it rests on (the
+// dynamic chains nested in others' branches).
 class Hits {
  public:
-  void Add(ScaleStep step, int complexity, int kind) {
+  explicit Hits(const DynamicConclusion* collect = nullptr) : collect_(collect) {}
+  // `ancestors(out)` adds the nodes the conclusion `node` rests on; asked only when collecting.
+  template <class Ancestors>
+  void Add(int node, const std::string& name, double base, int complexity, int kind,
+           Ancestors&& ancestors) {
+    if (collect_) {
+      scratch_.clear();
+      ancestors(scratch_);
+      (*collect_)(node, complexity, scratch_);
+      return;
+    }
+    ScaleStep step = Conclude(node, name, base);
     step.difficulty += ChainLengthTerm(complexity);
     step.complexity = complexity;
     hits_.push_back({std::move(step), complexity, kind, static_cast<int>(hits_.size())});
@@ -281,11 +279,13 @@ class Hits {
 
  private:
   std::vector<ScaleChoice> hits_;
+  const DynamicConclusion* collect_;
+  std::vector<int> scratch_;
 };
 
 // A start that breaks the board: on makes some candidate both on and off, so the start is off
 // (or the other way round).
-void Contradictions(const Grid& g, bool y, bool nested, const std::string& name, double base,
+void Contradictions(const Grid& g, bool y, int level, const std::string& name, double base,
                     bool (*useCell)(int), Hits& hits) {
   Branch branch(g);
   for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
@@ -294,13 +294,21 @@ void Contradictions(const Grid& g, bool y, bool nested, const std::string& name,
     for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
       const int digit = std::countr_zero(m);
       for (const bool on : {true, false}) {
-        branch.Run(Node(cell, digit, on), true, y, nested);
+        branch.Run(Node(cell, digit, on), true, y, level);
         if (branch.Contradictions().empty()) continue;
-        int complexity = 1 << 30;
-        for (const int bad : branch.Contradictions())
-          complexity =
-              std::min(complexity, branch.Complexity(bad * 2) + branch.Complexity(bad * 2 + 1));
-        hits.Add(Conclude(Node(cell, digit, !on), name, base), complexity, kContradiction);
+        int complexity = 1 << 30, worst = -1;
+        for (const int bad : branch.Contradictions()) {
+          const int c = branch.Complexity(bad * 2) + branch.Complexity(bad * 2 + 1);
+          if (c < complexity) {
+            complexity = c;
+            worst = bad;
+          }
+        }
+        hits.Add(Node(cell, digit, !on), name, base, complexity, kContradiction,
+                 [&](std::vector<int>& out) {
+                   branch.Ancestors(worst * 2, out);
+                   branch.Ancestors(worst * 2 + 1, out);
+                 });
       }
     }
   }
@@ -320,13 +328,15 @@ void Common(const std::vector<Branch>& branches, const std::vector<int>& starts,
     if (own) continue;
     int complexity = 0;
     for (std::size_t i = 0; i < count; ++i) complexity += branches[i].Complexity(node);
-    hits.Add(Conclude(node, name, base), complexity, kind);
+    hits.Add(node, name, base, complexity, kind, [&](std::vector<int>& out) {
+      for (std::size_t i = 0; i < count; ++i) branches[i].Ancestors(node, out);
+    });
   }
 }
 
 // Cell forcing chains (every candidate of a cell), then region forcing chains (every place of a
 // digit in a house). `minCell` is the fewest candidates a cell needs to be tried.
-void CellsAndRegions(const Grid& g, bool dynamic, bool nested, int minCell, bool regionNeedsThree,
+void CellsAndRegions(const Grid& g, bool dynamic, int level, int minCell, bool regionNeedsThree,
                      const std::string& cellName, const std::string& regionName, double base,
                      Hits& hits) {
   std::vector<Branch> branches;  // kept from start to start: each holds tables of the board's size
@@ -334,7 +344,7 @@ void CellsAndRegions(const Grid& g, bool dynamic, bool nested, int minCell, bool
   auto run = [&](int start) {
     starts.push_back(start);
     if (branches.size() < starts.size()) branches.emplace_back(g);
-    branches[starts.size() - 1].Run(start, dynamic, true, nested);
+    branches[starts.size() - 1].Run(start, dynamic, true, level);
   };
   for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
     const int cell = RowMajorCell(g, index);
@@ -361,24 +371,29 @@ void CellsAndRegions(const Grid& g, bool dynamic, bool nested, int minCell, bool
 bool ScaleNishio(const Grid& g, ScaleStep& step) {
   Hits hits;
   Contradictions(
-      g, false, false, "Nishio Forcing Chains", 7.5, [](int count) { return count >= 1; }, hits);
+      g, false, 0, "Nishio Forcing Chains", 7.5, [](int count) { return count >= 1; }, hits);
   return hits.Best(step);
 }
 
 bool ScaleCellRegionChains(const Grid& g, ScaleStep& step) {
   Hits hits;
-  CellsAndRegions(g, false, false, 3, true, "Cell Forcing Chains", "Region Forcing Chains", 8.0,
-                  hits);
+  CellsAndRegions(g, false, 0, 3, true, "Cell Forcing Chains", "Region Forcing Chains", 8.0, hits);
   return hits.Best(step);
 }
 
-bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step) {
-  Hits hits;
-  const bool nested = level > 0;
-  const std::string suffix = nested ? " (+)" : "";
+namespace {
+
+void DynamicPasses(const Grid& g, int level, Hits& hits) {
+  static const char* const suffixes[] = {"",
+                                         " (+)",
+                                         " (+ Forcing Chains)",
+                                         " (+ Multiple Forcing Chains)",
+                                         " (+ Dynamic Forcing Chains)",
+                                         " (+ Dynamic Forcing Chains (+ Forcing Chains))"};
+  const std::string suffix = suffixes[level];
   const double base = 8.5 + 0.5 * level;
   Contradictions(
-      g, true, nested, "Dynamic Contradiction Forcing Chains" + suffix, base,
+      g, true, level, "Dynamic Contradiction Forcing Chains" + suffix, base,
       [](int count) { return count >= 2; }, hits);
   // Double: on and off of one candidate agree (cells of three candidates or more).
   Branch on(g), off(g);
@@ -388,18 +403,33 @@ bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step) {
     for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
       const int digit = std::countr_zero(m);
       const int start = Node(cell, digit, true);
-      on.Run(start, true, true, nested);
-      off.Run(start ^ 1, true, true, nested);
+      on.Run(start, true, true, level);
+      off.Run(start ^ 1, true, true, level);
       for (const int node : on.Nodes()) {
         if (node / 2 == start / 2 || !off.Reached(node)) continue;
-        hits.Add(Conclude(node, "Dynamic Double Forcing Chains" + suffix, base),
-                 on.Complexity(node) + off.Complexity(node), kDouble);
+        hits.Add(node, "Dynamic Double Forcing Chains" + suffix, base,
+                 on.Complexity(node) + off.Complexity(node), kDouble, [&](std::vector<int>& out) {
+                   on.Ancestors(node, out);
+                   off.Ancestors(node, out);
+                 });
       }
     }
   }
-  CellsAndRegions(g, true, nested, 2, false, "Dynamic Cell Forcing Chains" + suffix,
+  CellsAndRegions(g, true, level, 2, false, "Dynamic Cell Forcing Chains" + suffix,
                   "Dynamic Region Forcing Chains" + suffix, base, hits);
+}
+
+}  // namespace
+
+bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step) {
+  Hits hits;
+  DynamicPasses(g, level, hits);
   return hits.Best(step);
+}
+
+void DynamicConclusions(const Grid& g, int level, const DynamicConclusion& found) {
+  Hits hits(&found);
+  DynamicPasses(g, level, hits);
 }
 
 }  // namespace numquill

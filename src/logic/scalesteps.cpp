@@ -89,7 +89,9 @@ std::vector<int> IntersectionRemovals(const Grid& g, int from, int to, int digit
 // or -1.
 int SharedUnit(const Grid& g, int unit, int digit, int kind) {
   int shared = -1;
-  for (const int cell : CellsAt(g, unit, g.Places(unit, digit))) {
+  // Bit by bit rather than through CellsAt: nested chains ask this of every stalled branch.
+  for (std::uint32_t m = g.Places(unit, digit); m; m &= m - 1) {
+    const int cell = g.UnitCell(unit, std::countr_zero(m));
     const int u = g.shape().unitOf[cell * 3 + kind];
     if (shared == -1)
       shared = u;

@@ -71,6 +71,12 @@ const Rated kRated[] = {
      1.2, nullptr},
     {"5..8....7..8.2463.....7.....9..8.......93...63.4.............686...4.1...72..1...", 8.9, 1.2,
      1.2, "Dynamic Cell Forcing Chains"},
+    // Two of the forum's hardest, whose branches take in static chains (+ Forcing Chains), and
+    // also cell and region chains (+ Multiple Forcing Chains).
+    {"........8..3...4...9..2..6.....79.......612...6.5.2.7...8...5...1.....2.4.5.....3", 10.3, 1.2,
+     1.2, "Dynamic Region Forcing Chains (+ Forcing Chains)"},
+    {"...4.67....7..........7..15.94.6.5.........98..591.6..3.............2.6...6.4.1..", 11.1, 1.2,
+     1.2, "Dynamic Contradiction Forcing Chains (+ Multiple Forcing Chains)"},
 };
 
 TEST(ScaleRating, RatedPuzzles) {
@@ -449,6 +455,7 @@ TEST(ScaleSoundness, StepsAgreeWithTheSolution) {
       {"aco-6x6-box3x2.txt", 3, 2, 21},
       {"aco-12x12-box4x3.txt", 4, 3, 35},
       {"janko-16x16.txt", 4, 4, 1},
+      {"forum-hardest-1106.txt", 3, 3, 1000},  // its first: nested chains at level 2
   };
   for (const Sample& sample : samples) {
     int walked = 0, index = 0;
