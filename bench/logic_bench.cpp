@@ -1,9 +1,8 @@
 // The reasoning on whole public sets, one pass each:
-//   rate/SET       the rater, per puzzle: mean, median and worst time, and the levels it gave;
+//   rate/SET       the rater on the players' scale, per puzzle: mean, median and worst time, the
+//                  levels it gave and how many it could not finish by logic (`not_finished`);
 //   sound/SET      every step the finder takes, checked against the engine's solution:
 //                  `wrong_steps` must be 0 (puzzles with one solution only).
-//   scale/forum-hardest  the players' scale on every 25th of the forum's hardest puzzles (their
-//                  nested forcing chains): median and worst time, and how many got no rating.
 //
 //   build/bench/numquill_logic_bench                        # everything (a few minutes)
 //   generate/...   new puzzles per level and shape: median and worst time, puzzles a second,
@@ -70,7 +69,7 @@ std::vector<Board> Load(const Set& set) {
 void Rate(benchmark::State& state, const Set* set) {
   const std::vector<Board> boards = Load(*set);
   std::vector<double> ms;
-  int levels[5] = {};
+  int levels[5] = {}, stuck = 0;
   for (auto _ : state) {
     ms.clear();
     for (const Board& b : boards) {
@@ -80,6 +79,7 @@ void Rate(benchmark::State& state, const Set* set) {
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count());
       ++levels[static_cast<int>(r.level)];
+      stuck += !r.finished;
     }
   }
   std::sort(ms.begin(), ms.end());
@@ -91,6 +91,7 @@ void Rate(benchmark::State& state, const Set* set) {
   state.counters["worst_ms"] = ms.back();
   static const char* const names[] = {"easy", "medium", "hard", "expert", "extreme"};
   for (int k = 0; k < 5; ++k) state.counters[names[k]] = levels[k];
+  state.counters["not_finished"] = stuck;
 }
 
 void Sound(benchmark::State& state, const Set* set) {
@@ -121,32 +122,6 @@ void Sound(benchmark::State& state, const Set* set) {
   state.counters["steps"] = static_cast<double>(steps);
   state.counters["wrong_steps"] = static_cast<double>(wrong);
   if (wrong) state.SkipWithError("a step took the solution's digit");
-}
-
-void ScaleForum(benchmark::State& state) {
-  std::vector<Board> boards;
-  int index = 0;
-  for (const Board& b : numquill::test::ReadSet("forum-hardest-1106.txt", 3, 3))
-    if (index++ % 25 == 0) boards.push_back(b);
-  std::vector<double> ms;
-  int stuck = 0;
-  for (auto _ : state) {
-    ms.clear();
-    stuck = 0;
-    for (const Board& b : boards) {
-      const auto start = std::chrono::steady_clock::now();
-      const numquill::Rating r = numquill::RateOnScale(b);
-      ms.push_back(
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-              .count());
-      stuck += !r.finished;
-    }
-  }
-  std::sort(ms.begin(), ms.end());
-  state.counters["puzzles"] = static_cast<double>(ms.size());
-  state.counters["median_ms"] = ms[ms.size() / 2];
-  state.counters["worst_ms"] = ms.back();
-  state.counters["not_finished"] = stuck;
 }
 
 struct Generation {
@@ -243,9 +218,6 @@ int Register() {
     benchmark::RegisterBenchmark((std::string("sound/") + set.name).c_str(), Sound, &set)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("scale/forum-hardest", ScaleForum)
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond);
   return 0;
 }
 
