@@ -185,7 +185,10 @@ std::string StepName(const Step& step) {
 Step ExplainStep(const Grid& g, bool unique, SearchControl* control) {
   ScaleStep s;
   const ScaleControl scope(control);
-  if (!NextScaleStep(g, unique, s) || ScaleCancelled()) {
+  // Dynamic and nested forcing chains are there to finish puzzles of one solution; on a board
+  // of several (an empty one, say) they search at length and find only what holds in all.
+  const double hardest = unique ? 1e9 : 8.4;
+  if (!NextScaleStep(g, unique, s, hardest) || ScaleCancelled()) {
     Step stuck;
     stuck.technique = Technique::Stuck;
     stuck.text = "No logical step applies here; Solve (Brute force) can still finish the puzzle.";

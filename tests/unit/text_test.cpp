@@ -317,13 +317,17 @@ TEST(Cli, ExplainAndRate) {
   EXPECT_EQ(rated.out,
             "easy 1.0/1.0/1.0 Hidden Single\nmedium 2.6/1.2/1.2 Pointing\nfault 0.0 Fault\nfault "
             "0.0 No solution\nfault 0.0 Several solutions\n");
-  // A board logic alone cannot finish says so and stops; with several solutions, that is why.
+  // The hardest puzzles too have a logical path, to the end, by nested forcing chains.
+  const CliRun hardest = Cli({"explain", "-"}, test::ReadLines("forum-hardest-1106.txt")[0] + "\n");
+  EXPECT_NE(hardest.out.find("(+ Forcing Chains) | "), std::string::npos);
+  std::istringstream walk(hardest.out);
+  for (last.clear(); std::getline(walk, line);) last = line;
+  EXPECT_EQ(last.find('.'), std::string::npos) << last;
+  // Several solutions or none: the steps stop and say why.
   const struct {
     std::string board;
     const char* last;
   } stuckCases[] = {
-      {test::ReadLines("forum-hardest-1106.txt")[0],
-       "No logical step applies here; Solve (Brute force) can still finish the puzzle."},
       {std::string(16, '.'),
        "No logical step applies here: the puzzle has several solutions, and logic cannot "
        "choose between them; Solve (Brute force) fills in one."},
