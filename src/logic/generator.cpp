@@ -154,7 +154,10 @@ Generated Generate(const GenerateOptions& options, SearchControl* control) {
         if (LevelOf(rating.er) == options.level) break;
       }
     }
-    result.rating = RatePuzzle(board, 1, 1e9, control);
+    // Rated as far as the level needs: an extreme one only past expert, since the rest of its
+    // walk (nested chains on a big board) can take minutes and changes nothing here.
+    result.rating = RatePuzzle(
+        board, 1, options.level == Level::Extreme ? MaxScore(Level::Expert) : cap, control);
     if (result.rating.cancelled) return Cancelled(result);
     if (result.rating.level != options.level) continue;
     board.LockAll();

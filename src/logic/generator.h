@@ -34,7 +34,7 @@ struct Generated {
   bool ok = false;         // a puzzle of the level was found
   bool cancelled = false;  // the control asked to stop
   Board board;             // the puzzle: its digits are locked givens
-  Rating rating;
+  Rating rating;           // as far as its level needs (an extreme one's stops past expert)
 };
 
 // Fills a full board at random from `seed`, then takes givens away, keeping one solution and
