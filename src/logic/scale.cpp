@@ -34,6 +34,7 @@ const std::vector<ScaleProducerEntry>& ScaleProducers() {
       {"bug", ScaleBug, true},
       {"aligned pair exclusion", ScaleAlignedPairExclusion},
       {"forcing chains and cycles", ScaleForcingChainsAndCycles},
+      {"aligned triplet exclusion", ScaleAlignedTripletExclusion},
       {"nishio", ScaleNishio},
       {"cell and region forcing chains", ScaleCellRegionChains},
       {"dynamic forcing chains", [](G g, S s) { return ScaleDynamicChains(g, 0, s); }},

@@ -65,6 +65,15 @@ const Rated kRated[] = {
      1.2, "Nishio Forcing Chains"},
     {"......51...78.2.....9.5...2.1..6.9.5.56..8.....2..7.....8.....9271.8.....9.....3.", 7.6, 1.2,
      1.2, "Nishio Forcing Chains"},
+    {"647.......5.9.7...1..2..6..42....31.9..........1..3.......3156....7......16.25.4.", 7.5, 1.2,
+     1.2, "Aligned Triplet Exclusion"},
+    // The triplet that stalls the chains here lies in no one house: r5c7, r7c8 and r9c8.
+    {"7.......4...29....6...8..5....7..8...8...1.9...4.3.2...2.3....6176....2.4........", 7.5, 1.2,
+     1.2, "Aligned Triplet Exclusion"},
+    // Only cells that see all three exclude: counting a pair of values seen by two of them
+    // finds a triplet exclusion here and rates it 7.5.
+    {".......2.......8...15.6.3..1.2.9.5....9.....44...5......45...7....8.6.1..3...2.5.", 8.3, 1.2,
+     1.2, "Region Forcing Chains"},
     // serate names a Region Forcing Chain here; ours finds a cell forcing chain of the same
     // rating first.
     {"..4.7.18..7..5...9.....26....1......4....7.9..95.8.2.71....4.6...........5..217.4", 8.3, 1.2,
