@@ -34,6 +34,7 @@ const std::vector<ScaleProducerEntry>& ScaleProducers() {
       {"bug", ScaleBug, 5.6, true},
       {"aligned pair exclusion", ScaleAlignedPairExclusion, 6.2},
       {"forcing chains and cycles", ScaleForcingChainsAndCycles, 6.5},
+      {"aligned triplet exclusion", ScaleAlignedTripletExclusion, 7.5},
       {"nishio", ScaleNishio, 7.5},
       {"cell and region forcing chains", ScaleCellRegionChains, 8.0},
       {"dynamic forcing chains", [](G g, S s) { return ScaleDynamicChains(g, 0, s); }, 8.5},

@@ -159,6 +159,9 @@ bool ScaleBug(const Grid& g, ScaleStep& step);
 // Aligned pair exclusion, static forcing chains and cycles (scalechains.cpp).
 bool ScaleAlignedPairExclusion(const Grid& g, ScaleStep& step);
 bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step);
+// Aligned exclusion of `size` cells (scaleexclusion.cpp): aligned pair exclusion is size 2.
+bool ScaleAlignedExclusion(const Grid& g, int size, ScaleStep& step);
+bool ScaleAlignedTripletExclusion(const Grid& g, ScaleStep& step);
 // Nishio, static cell and region forcing chains, dynamic forcing chains (scaledynamic.cpp).
 bool ScaleNishio(const Grid& g, ScaleStep& step);
 bool ScaleCellRegionChains(const Grid& g, ScaleStep& step);

@@ -237,46 +237,10 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step) {
   return true;
 }
 
+// The same search as the triplets': the reference takes pairs of cells that share no house as
+// readily as aligned ones, and reads the pairs row by row.
 bool ScaleAlignedPairExclusion(const Grid& g, ScaleStep& step) {
-  const Shape& shape = g.shape();
-  for (int c1 = 0; c1 < g.cells(); ++c1) {
-    if (g.value(c1)) continue;
-    const std::int16_t* peer = &shape.peers[static_cast<std::size_t>(c1) * shape.peerCount];
-    for (int k = 0; k < shape.peerCount; ++k) {
-      const int c2 = peer[k];
-      if (c2 < c1 || g.value(c2)) continue;
-      // Cells that see both, whose candidates a pair of values could empty.
-      std::vector<std::uint32_t> witnesses;
-      for (int j = 0; j < shape.peerCount; ++j) {
-        const int c3 = peer[j];
-        if (c3 != c2 && !g.value(c3) && g.Sees(c3, c2) && std::popcount(g.cand(c3)) == 2)
-          witnesses.push_back(g.cand(c3));
-      }
-      std::uint32_t keep1 = 0, keep2 = 0;
-      for (std::uint32_t a = g.cand(c1); a; a &= a - 1)
-        for (std::uint32_t b = g.cand(c2); b; b &= b - 1) {
-          const std::uint32_t v1 = a & -a, v2 = b & -b;
-          if (v1 == v2) continue;  // the two cells see each other
-          const std::uint32_t pair = v1 | v2;
-          if (std::find(witnesses.begin(), witnesses.end(), pair) != witnesses.end()) continue;
-          keep1 |= v1;
-          keep2 |= v2;
-        }
-      std::vector<Candidate> removals;
-      for (std::uint32_t m = g.cand(c1) & ~keep1; m; m &= m - 1)
-        removals.push_back({c1, std::countr_zero(m)});
-      for (std::uint32_t m = g.cand(c2) & ~keep2; m; m &= m - 1)
-        removals.push_back({c2, std::countr_zero(m)});
-      if (removals.empty()) continue;
-      step = ScaleStep{};
-      step.name = "Aligned Pair Exclusion";
-      step.difficulty = 6.2;
-      step.cells = {c1, c2};
-      step.removals = std::move(removals);
-      return true;
-    }
-  }
-  return false;
+  return ScaleAlignedExclusion(g, 2, step);
 }
 
 }  // namespace numquill

@@ -65,6 +65,21 @@ const Rated kRated[] = {
      1.2, "Nishio Forcing Chains"},
     {"......51...78.2.....9.5...2.1..6.9.5.56..8.....2..7.....8.....9271.8.....9.....3.", 7.6, 1.2,
      1.2, "Nishio Forcing Chains"},
+    {"647.......5.9.7...1..2..6..42....31.9..........1..3.......3156....7......16.25.4.", 7.5, 1.2,
+     1.2, "Aligned Triplet Exclusion"},
+    // The triplet found once the chains find nothing lies in no one house: r5c7, r7c8, r9c8.
+    {"7.......4...29....6...8..5....7..8...8...1.9...4.3.2...2.3....6176....2.4........", 7.5, 1.2,
+     1.2, "Aligned Triplet Exclusion"},
+    // Two pairs of cells that share no house, r1c7 with r2c4 and with r2c6, lose a candidate
+    // each by Aligned Pair Exclusion; without them the walk comes to triplets and rates 7.5.
+    {"94..3...5.2..4..3....7.6......26..1.........6.5...7.9.......8....56.134...1..5.79", 7.3, 1.2,
+     1.2, "Forcing Chain"},
+    {"......1.92...3..5...8.7..3......4..115..2.4.8..67....3.2..1....6....82....1...98.", 8.2, 1.2,
+     1.2, "Region Forcing Chains"},
+    // Only cells that see all three exclude: counting a pair of values seen by two of them
+    // finds a triplet exclusion here and rates it 7.5.
+    {".......2.......8...15.6.3..1.2.9.5....9.....44...5......45...7....8.6.1..3...2.5.", 8.3, 1.2,
+     1.2, "Region Forcing Chains"},
     // serate names a Region Forcing Chain here; ours finds a cell forcing chain of the same
     // rating first.
     {"..4.7.18..7..5...9.....26....1......4....7.9..95.8.2.71....4.6...........5..217.4", 8.3, 1.2,
@@ -406,8 +421,8 @@ TEST(ScaleChains, TurbotFishAndAlignedPairs) {
   EXPECT_EQ(step.chain.front(), (ScaleNode{removed, true}));
   EXPECT_EQ(step.chain.back(), (ScaleNode{removed, false}));
 
-  // 6x6: r1c3 {1,2} sees r1c1 {1,2} and r2c1. r2c1 at 1 leaves r1c1 only 2 and empties r1c3,
-  // and so for 2: the pair r1c1, r2c1 takes 1 and 2 from r2c1.
+  // 6x6: r1c3 {1,2} sees r1c1 {1,2} and r1c2. r1c2 at 1 leaves r1c1 only 2 and empties r1c3,
+  // and so for 2: the pair r1c1, r1c2, the first in reading order, takes 1 and 2 from r1c2.
   Board six = test::Empty(3, 2);
   Keep(six, 1, 1, {1, 2});
   Keep(six, 1, 3, {1, 2});
@@ -415,7 +430,7 @@ TEST(ScaleChains, TurbotFishAndAlignedPairs) {
   ASSERT_TRUE(ScaleAlignedPairExclusion(Grid(six), ape));
   EXPECT_EQ(ape.name, "Aligned Pair Exclusion");
   EXPECT_DOUBLE_EQ(ape.difficulty, 6.2);
-  EXPECT_EQ(ape.removals, (std::vector<Candidate>{{At(2, 1, 6), 1}, {At(2, 1, 6), 2}}));
+  EXPECT_EQ(ape.removals, (std::vector<Candidate>{{At(1, 2, 6), 1}, {At(1, 2, 6), 2}}));
 }
 
 TEST(ScaleChains, NishioOnFourByFour) {
