@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <functional>
 
 #include "logic/reasoning.h"
 #include "logic/techniques.h"
@@ -12,38 +11,6 @@
 namespace numquill {
 
 namespace {
-
-struct Finder {
-  std::function<bool(const Grid&, Step&)> find;
-  Technique technique;
-  bool needsUnique = false;
-};
-
-// Our finders whose steps the scale rates as they are, in the scale's order; what each finds
-// scores its technique's difficulty (a hidden single in a line 1.5, a unique rectangle 4.5 and
-// up, which the step says itself).
-const std::vector<Finder>& ScaleOrderFinders() {
-  static const std::vector<Finder> finders = {
-      {FindFullHouse, Technique::FullHouse},
-      {FindHiddenSingle, Technique::HiddenSingle},
-      {FindNakedSingle, Technique::NakedSingle},
-      {FindPointing, Technique::Pointing},
-      {FindClaiming, Technique::Claiming},
-      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 2, s); }, Technique::NakedPair},
-      {[](const Grid& g, Step& s) { return FindFish(g, 2, s); }, Technique::XWing},
-      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 2, s); }, Technique::HiddenPair},
-      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 3, s); }, Technique::NakedTriple},
-      {[](const Grid& g, Step& s) { return FindFish(g, 3, s); }, Technique::Swordfish},
-      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 3, s); }, Technique::HiddenTriple},
-      {FindXYWing, Technique::XYWing},
-      {FindXYZWing, Technique::XYZWing},
-      {FindUniqueRectangle, Technique::UniqueRectangle, true},
-      {[](const Grid& g, Step& s) { return FindNakedSubset(g, 4, s); }, Technique::NakedQuad},
-      {[](const Grid& g, Step& s) { return FindFish(g, 4, s); }, Technique::Jellyfish},
-      {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 4, s); }, Technique::HiddenQuad},
-  };
-  return finders;
-}
 
 std::string Score(double value) {
   char text[16];
@@ -197,8 +164,8 @@ Step ExplainStep(const Grid& g, bool unique, SearchControl* control) {
   }
   // Our own finder's step where the scale rates it no harder than its simplest: the same kind
   // of step, drawn and worded as players know it.
-  for (const Finder& finder : ScaleOrderFinders()) {
-    if (BaseDifficulty(finder.technique) > s.difficulty + 1e-9) break;
+  for (const Finder& finder : Finders()) {
+    if (!finder.asRated || BaseDifficulty(finder.technique) > s.difficulty + 1e-9) break;
     if (finder.needsUnique && !unique) continue;
     Step step;
     if (finder.find(g, step) && step.difficulty <= s.difficulty + 1e-9) return step;

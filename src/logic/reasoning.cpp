@@ -12,13 +12,16 @@ namespace numquill {
 
 namespace {
 
-struct Finder {
-  std::function<bool(const Grid&, Step&)> find;
-  Technique technique;  // its base difficulty is the least of what it finds
-  bool needsUnique = false;
-};
+Step Named(Technique technique, std::string text) {
+  Step step;
+  step.technique = technique;
+  step.text = std::move(text);
+  step.difficulty = BaseDifficulty(technique);
+  return step;
+}
 
-// Simplest first, by the players' scale.
+}  // namespace
+
 const std::vector<Finder>& Finders() {
   static const std::vector<Finder> finders = {
       {FindFullHouse, Technique::FullHouse},
@@ -32,32 +35,23 @@ const std::vector<Finder>& Finders() {
       {[](const Grid& g, Step& s) { return FindNakedSubset(g, 3, s); }, Technique::NakedTriple},
       {[](const Grid& g, Step& s) { return FindFish(g, 3, s); }, Technique::Swordfish},
       {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 3, s); }, Technique::HiddenTriple},
-      {FindSkyscraper, Technique::Skyscraper},
-      {FindTwoStringKite, Technique::TwoStringKite},
       {FindXYWing, Technique::XYWing},
       {FindXYZWing, Technique::XYZWing},
-      {FindWWing, Technique::WWing},
       {FindUniqueRectangle, Technique::UniqueRectangle, true},
       {[](const Grid& g, Step& s) { return FindNakedSubset(g, 4, s); }, Technique::NakedQuad},
       {[](const Grid& g, Step& s) { return FindFish(g, 4, s); }, Technique::Jellyfish},
       {[](const Grid& g, Step& s) { return FindHiddenSubset(g, 4, s); }, Technique::HiddenQuad},
-      {FindSimpleColouring, Technique::SimpleColouring},
-      {FindXYChain, Technique::XYChain},
-      {FindAlternatingChain, Technique::AlternatingChain},
-      {FindForcingChain, Technique::ForcingChain},
+      // Patterns the scale sees as chains of one length or another.
+      {FindSkyscraper, Technique::Skyscraper, false, false},
+      {FindTwoStringKite, Technique::TwoStringKite, false, false},
+      {FindWWing, Technique::WWing, false, false},
+      {FindSimpleColouring, Technique::SimpleColouring, false, false},
+      {FindXYChain, Technique::XYChain, false, false},
+      {FindAlternatingChain, Technique::AlternatingChain, false, false},
+      {FindForcingChain, Technique::ForcingChain, false, false},
   };
   return finders;
 }
-
-Step Named(Technique technique, std::string text) {
-  Step step;
-  step.technique = technique;
-  step.text = std::move(text);
-  step.difficulty = BaseDifficulty(technique);
-  return step;
-}
-
-}  // namespace
 
 bool FindFault(const Grid& g, Step& step) {
   const int n = g.n();
@@ -109,7 +103,7 @@ Step NextStep(const Grid& g, bool unique, double maxDifficulty) {
   if (FindFault(g, step)) return step;
   if (g.EmptyCells() == 0) return Named(Technique::Solved, "The puzzle is solved.");
   for (const Finder& finder : Finders()) {
-    if (BaseDifficulty(finder.technique) > maxDifficulty) break;
+    if (BaseDifficulty(finder.technique) > maxDifficulty) continue;
     if (finder.needsUnique && !unique) continue;
     step = Step{};
     if (finder.find(g, step)) return step;

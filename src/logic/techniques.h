@@ -3,6 +3,9 @@
 // grid. Each is general over W x H boxes and N up to 25.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "logic/grid.h"
 #include "logic/step.h"
 
@@ -35,6 +38,17 @@ bool FindUniqueRectangle(const Grid& g, Step& step);
 bool FindXYChain(const Grid& g, Step& step);
 bool FindAlternatingChain(const Grid& g, Step& step);
 bool FindForcingChain(const Grid& g, Step& step);
+
+// Every finder, in the order of the players' scale: first those whose steps the scale rates as
+// their technique's difficulty (a hidden single in a line 1.5, a unique rectangle 4.5 and up,
+// which the step says itself), then the patterns it rates as chains.
+struct Finder {
+  std::function<bool(const Grid&, Step&)> find;
+  Technique technique;  // its base difficulty is the least of what it finds
+  bool needsUnique = false;
+  bool asRated = true;
+};
+const std::vector<Finder>& Finders();
 
 // Shared by the techniques: the step's removals are every candidate `digit` of `cells` that is
 // still there; false when there is none.
