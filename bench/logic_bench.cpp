@@ -2,7 +2,8 @@
 //   rate/SET       the rater on the players' scale, per puzzle: mean, median and worst time, the
 //                  levels it gave and how many it could not finish by logic (`not_finished`);
 //   sound/SET      every step the finder takes, checked against the engine's solution:
-//                  `wrong_steps` must be 0 (puzzles with one solution only).
+//                  `wrong_steps` must be 0 (puzzles with one solution only);
+//   scale-sound/SET the same for the players' scale's steps.
 //
 //   build/bench/numquill_logic_bench                        # everything (a few minutes)
 //   generate/...   new puzzles per level and shape: median and worst time, puzzles a second,
@@ -34,6 +35,7 @@ struct Set {
   int boxWidth, boxHeight;
   double minGiven = 0;  // only puzzles with at least this share of cells given
   int every = 1;        // only every k-th puzzle (the first, the k+1-th, ...)
+  double maxEr = 1e9;   // scale-sound: the hardest producer asked
 };
 
 const Set kRated[] = {
@@ -51,6 +53,19 @@ const Set kSound[] = {
     {"aco-6x6", "aco-6x6-box3x2.txt", 3, 2},
     {"aco-12x12", "aco-12x12-box4x3.txt", 4, 3},
     {"minimal-25x25", "minimal-25x25.txt", 5, 5},
+};
+// The scale's steps: every producer on the 9x9 sets and the smaller shapes, up to dynamic chains
+// (8.5 and their length) on the big boards, where nested ones take hours.
+const Set kScaleSound[] = {
+    {"top95", "top95.txt", 3, 3},
+    {"top1465", "top1465.txt", 3, 3},
+    {"forum-hardest-1106-every-20th", "forum-hardest-1106.txt", 3, 3, 0, 20},
+    {"aco-6x6", "aco-6x6-box3x2.txt", 3, 2},
+    {"aco-12x12", "aco-12x12-box4x3.txt", 4, 3},
+    {"janko-16x16", "janko-16x16.txt", 4, 4, 0, 1, 8.9},
+    {"lewis-16x16", "lewis-16x16.txt", 4, 4, 0, 1, 8.9},
+    {"minimal-25x25", "minimal-25x25.txt", 5, 5, 0, 1, 8.9},
+    {"lewis-25x25", "lewis-25x25.txt", 5, 5, 0, 1, 8.9},
 };
 
 std::vector<Board> Load(const Set& set) {
@@ -94,9 +109,13 @@ void Rate(benchmark::State& state, const Set* set) {
   state.counters["not_finished"] = stuck;
 }
 
-void Sound(benchmark::State& state, const Set* set) {
+// Walks every puzzle of one solution step by step with `next` (false when it finds no step; it
+// applies the step it found to the grid and hands over its placements and removals), checking
+// each against the solution.
+template <class Next>
+void Walk(benchmark::State& state, const Set* set, Next&& next) {
   const std::vector<Board> boards = Load(*set);
-  long long steps = 0, wrong = 0, puzzles = 0;
+  long long steps = 0, wrong = 0, puzzles = 0, unfinished = 0;
   for (auto _ : state) {
     for (const Board& b : boards) {
       auto solved = std::make_unique<Board>(b);
@@ -108,20 +127,43 @@ void Sound(benchmark::State& state, const Set* set) {
         return solved->Cells[numquill::CellColumn(cell, n)][numquill::CellRow(cell, n)].Value;
       };
       numquill::Grid g(b);
-      for (;;) {
-        const numquill::Step s = numquill::NextStep(g, true);
-        if (!s.Changes()) break;
+      std::vector<numquill::Candidate> placed, removed;
+      while (next(g, placed, removed)) {
         ++steps;
-        for (const auto& p : s.placements) wrong += p.digit != solution(p.cell);
-        for (const auto& r : s.removals) wrong += r.digit == solution(r.cell);
-        numquill::ApplyStep(g, s);
+        for (const auto& p : placed) wrong += p.digit != solution(p.cell);
+        for (const auto& r : removed) wrong += r.digit == solution(r.cell);
       }
+      unfinished += g.EmptyCells() > 0;
     }
   }
   state.counters["puzzles"] = static_cast<double>(puzzles);
   state.counters["steps"] = static_cast<double>(steps);
   state.counters["wrong_steps"] = static_cast<double>(wrong);
+  state.counters["not_finished"] = static_cast<double>(unfinished);
   if (wrong) state.SkipWithError("a step took the solution's digit");
+}
+
+void Sound(benchmark::State& state, const Set* set) {
+  Walk(state, set, [](numquill::Grid& g, auto& placed, auto& removed) {
+    const numquill::Step s = numquill::NextStep(g, true);
+    placed = s.placements;
+    removed = s.removals;
+    numquill::ApplyStep(g, s);
+    return s.Changes();
+  });
+}
+
+// The players' scale's own steps, up to the set's `maxEr` (nested chains on big boards would
+// take hours).
+void ScaleSound(benchmark::State& state, const Set* set) {
+  Walk(state, set, [set](numquill::Grid& g, auto& placed, auto& removed) {
+    numquill::ScaleStep s;
+    if (g.EmptyCells() == 0 || !numquill::NextScaleStep(g, true, s, set->maxEr)) return false;
+    placed = s.placements;
+    removed = s.removals;
+    numquill::ApplyScaleStep(g, s);
+    return true;
+  });
 }
 
 struct Generation {
@@ -216,6 +258,10 @@ int Register() {
         ->Unit(benchmark::kMillisecond);
   for (const Set& set : kSound)
     benchmark::RegisterBenchmark((std::string("sound/") + set.name).c_str(), Sound, &set)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  for (const Set& set : kScaleSound)
+    benchmark::RegisterBenchmark((std::string("scale-sound/") + set.name).c_str(), ScaleSound, &set)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   return 0;
