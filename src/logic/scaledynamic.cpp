@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "logic/scale.h"
@@ -17,23 +18,24 @@ namespace {
 class Branch {
  public:
   explicit Branch(const Grid& g)
-      : g_(&g), index_(static_cast<std::size_t>(g.cells()) * 64, -1), cand_(g.cells()) {}
+      : g_(&g),
+        index_(static_cast<std::size_t>(g.cells()) * 64, -1),
+        cand_(g.cells()),
+        places_(static_cast<std::size_t>(3 * g.n()) * (g.n() + 1)) {
+    for (int cell = 0; cell < g.cells(); ++cell) cand_[cell] = g.cand(cell);
+    for (int unit = 0; unit < 3 * g.n(); ++unit)
+      for (int d = 0; d <= g.n(); ++d) places_[unit * (g.n() + 1) + d] = g.Places(unit, d);
+  }
 
   // Follows `start` to its end. `dynamic` strikes candidates from the scratch grid as they turn
   // off; `y` adds the links inside a cell to those along houses. A branch that turns some
   // candidate both on and off goes on all the same: what it reaches still holds of the cases
   // the other branches cover.
   void Run(int start, bool dynamic, bool y, bool nested = false) {
-    for (const int node : nodes_) index_[node] = -1;
-    nodes_.clear();
-    parentBegin_.clear();
-    parents_.clear();
-    contradictions_.clear();
+    Reset();
     dynamic_ = dynamic;
     y_ = y;
-    for (int cell = 0; cell < g_->cells(); ++cell) cand_[cell] = g_->cand(cell);
-    std::vector<int> none;
-    Mark(start, none);
+    Mark(start, {});
     std::size_t head = 0;
     for (;;) {
       for (; head < nodes_.size(); ++head) Follow(nodes_[head]);
@@ -48,90 +50,103 @@ class Branch {
 
   // The distinct nodes among `node` and all its ancestors.
   int Complexity(int node) const {
-    std::vector<char> seen(nodes_.size(), 0);
-    std::vector<int> stack = {index_[node]};
+    if (seen_.size() < nodes_.size()) seen_.resize(nodes_.size(), 0);
+    NextStamp(stamp_, seen_);
+    stack_.clear();
+    stack_.push_back(index_[node]);
     int count = 0;
-    while (!stack.empty()) {
-      const int i = stack.back();
-      stack.pop_back();
-      if (seen[i]) continue;
-      seen[i] = 1;
+    while (!stack_.empty()) {
+      const int i = stack_.back();
+      stack_.pop_back();
+      if (seen_[i] == stamp_) continue;
+      seen_[i] = stamp_;
       ++count;
-      const int end = i + 1 < static_cast<int>(parentBegin_.size())
-                          ? parentBegin_[i + 1]
-                          : static_cast<int>(parents_.size());
-      for (int p = parentBegin_[i]; p < end; ++p) stack.push_back(index_[parents_[p]]);
+      for (int p = parentEnd_[i]; p < parentEnd_[i + 1]; ++p) stack_.push_back(index_[parents_[p]]);
     }
     return count;
   }
 
  private:
-  void Mark(int node, const std::vector<int>& parents) {
+  // Forgets the last run: its nodes, and the strikes it made on the scratch grid.
+  void Reset() {
+    for (const int node : nodes_) {
+      index_[node] = -1;
+      if (dynamic_ && !NodeOn(node)) Restore(NodeCell(node), NodeDigit(node));
+    }
+    nodes_.clear();
+    parentEnd_.assign(1, 0);
+    parents_.clear();
+    contradictions_.clear();
+  }
+
+  void Mark(int node, std::span<const int> parents) {
     if (index_[node] >= 0) return;
     index_[node] = static_cast<int>(nodes_.size());
     nodes_.push_back(node);
-    parentBegin_.push_back(static_cast<int>(parents_.size()));
     parents_.insert(parents_.end(), parents.begin(), parents.end());
+    parentEnd_.push_back(static_cast<int>(parents_.size()));
     if (index_[node ^ 1] >= 0) contradictions_.push_back(node / 2);
-    if (dynamic_ && !NodeOn(node)) cand_[NodeCell(node)] &= ~DigitBit(NodeDigit(node));
+    if (dynamic_ && !NodeOn(node)) Strike(NodeCell(node), NodeDigit(node));
   }
 
-  std::uint32_t Cand(int cell) const { return dynamic_ ? cand_[cell] : g_->cand(cell); }
+  // The scratch grid's candidates and places of a digit in a unit, kept together as the grid
+  // keeps them: Follow asks for places far more often than it strikes.
+  void Strike(int cell, int digit) {
+    cand_[cell] &= ~DigitBit(digit);
+    const Shape& shape = g_->shape();
+    for (int k = 0; k < 3; ++k)
+      places_[PlacesAt(shape.unitOf[cell * 3 + k], digit)] &= ~(1u << shape.posIn[cell * 3 + k]);
+  }
+  void Restore(int cell, int digit) {
+    cand_[cell] |= DigitBit(digit);
+    const Shape& shape = g_->shape();
+    for (int k = 0; k < 3; ++k)
+      places_[PlacesAt(shape.unitOf[cell * 3 + k], digit)] |= 1u << shape.posIn[cell * 3 + k];
+  }
+  int PlacesAt(int unit, int digit) const { return unit * (g_->n() + 1) + digit; }
 
   void Follow(int node) {
     const Grid& g = *g_;
     const int cell = NodeCell(node), digit = NodeDigit(node);
     const Shape& shape = g.shape();
-    std::vector<int> parents = {node};
+    const int self[] = {node};
     if (NodeOn(node)) {
       if (y_)
-        for (std::uint32_t m = Cand(cell) & ~DigitBit(digit); m; m &= m - 1)
-          Mark(Node(cell, std::countr_zero(m), false), parents);
+        for (std::uint32_t m = cand_[cell] & ~DigitBit(digit); m; m &= m - 1)
+          Mark(Node(cell, std::countr_zero(m), false), self);
       for (int k = 0; k < 3; ++k) {
         const int unit = shape.unitOf[cell * 3 + k];
-        for (int i = 0; i < g.n(); ++i) {
-          const int other = g.UnitCell(unit, i);
-          if (other != cell && (Cand(other) >> digit & 1)) Mark(Node(other, digit, false), parents);
-        }
+        const std::uint32_t others =
+            places_[PlacesAt(unit, digit)] & ~(1u << shape.posIn[cell * 3 + k]);
+        for (std::uint32_t m = others; m; m &= m - 1)
+          Mark(Node(g.UnitCell(unit, std::countr_zero(m)), digit, false), self);
       }
       return;
     }
     // The last candidate of a cell, the last place of a digit in a house: on, resting on every
-    // strike that made it last.
+    // strike that made it last (in a static branch, on the node followed alone).
     if (y_) {
-      const std::uint32_t left = Cand(cell) & ~DigitBit(digit);
+      const std::uint32_t left = cand_[cell] & ~DigitBit(digit);
       if (left == 0) Emptied(g.cand(cell), [&](int d) { return Node(cell, d, false); });
       if (std::popcount(left) == 1) {
         const int last = std::countr_zero(left);
-        parents.clear();
+        parentScratch_.clear();
         for (std::uint32_t m = g.cand(cell) & ~left; m; m &= m - 1)
-          parents.push_back(Node(cell, std::countr_zero(m), false));
-        if (AllReached(parents)) Mark(Node(cell, last, true), parents);
+          parentScratch_.push_back(Node(cell, std::countr_zero(m), false));
+        Mark(Node(cell, last, true), parentScratch_);
       }
     }
     for (int k = 0; k < 3; ++k) {
       const int unit = shape.unitOf[cell * 3 + k];
-      int last = -1, count = 0;
-      for (int i = 0; i < g.n(); ++i) {
-        const int other = g.UnitCell(unit, i);
-        if (other != cell && (Cand(other) >> digit & 1)) {
-          last = other;
-          ++count;
-        }
-      }
-      if (count == 0) {
-        std::vector<int> places;
-        for (int i = 0; i < g.n(); ++i)
-          if (g.Has(g.UnitCell(unit, i), digit)) places.push_back(g.UnitCell(unit, i));
-        EmptiedHouse(places, digit);
-      }
-      if (count != 1) continue;
-      parents.clear();
-      for (int i = 0; i < g.n(); ++i) {
-        const int other = g.UnitCell(unit, i);
-        if (other != last && g.Has(other, digit)) parents.push_back(Node(other, digit, false));
-      }
-      if (AllReached(parents)) Mark(Node(last, digit, true), parents);
+      const std::uint32_t others =
+          places_[PlacesAt(unit, digit)] & ~(1u << shape.posIn[cell * 3 + k]);
+      if (others == 0) EmptiedHouse(unit, digit);
+      if (std::popcount(others) != 1) continue;
+      const int lastPos = std::countr_zero(others);
+      parentScratch_.clear();
+      for (std::uint32_t m = g.Places(unit, digit) & ~(1u << lastPos); m; m &= m - 1)
+        parentScratch_.push_back(Node(g.UnitCell(unit, std::countr_zero(m)), digit, false));
+      Mark(Node(g.UnitCell(unit, lastPos), digit, true), parentScratch_);
     }
   }
 
@@ -147,23 +162,16 @@ class Branch {
       if (last < 0 || index_[nodeOf(d)] > index_[nodeOf(last)]) last = d;
     }
     if (last < 0) return;
-    std::vector<int> parents;
+    parentScratch_.clear();
     for (std::uint32_t m = digits & ~DigitBit(last); m; m &= m - 1)
-      parents.push_back(nodeOf(std::countr_zero(m)));
-    Mark(nodeOf(last) ^ 1, parents);
+      parentScratch_.push_back(nodeOf(std::countr_zero(m)));
+    Mark(nodeOf(last) ^ 1, parentScratch_);
   }
 
-  void EmptiedHouse(const std::vector<int>& places, int digit) {
-    int last = -1;
-    for (const int p : places) {
-      if (index_[Node(p, digit, true)] >= 0) return;
-      if (last < 0 || index_[Node(p, digit, false)] > index_[Node(last, digit, false)]) last = p;
-    }
-    if (last < 0) return;
-    std::vector<int> parents;
-    for (const int p : places)
-      if (p != last) parents.push_back(Node(p, digit, false));
-    Mark(Node(last, digit, true), parents);
+  void EmptiedHouse(int unit, int digit) {
+    const Grid& g = *g_;
+    Emptied(g.Places(unit, digit),
+            [&](int pos) { return Node(g.UnitCell(unit, pos), digit, false); });
   }
 
   // When the links give nothing more: the first of pointing and claiming, hidden pair, naked
@@ -234,17 +242,15 @@ class Branch {
     return premises;
   }
 
-  bool AllReached(const std::vector<int>& nodes) const {
-    for (const int node : nodes)
-      if (index_[node] < 0) return false;
-    return true;
-  }
-
   const Grid* g_;
-  std::vector<int> index_;  // per node: its place in nodes_, or -1
-  std::vector<std::uint32_t> cand_;
-  std::vector<int> nodes_, parentBegin_, parents_;
+  std::vector<int> index_;                        // per node: its place in nodes_, or -1
+  std::vector<std::uint32_t> cand_, places_;      // the scratch grid (the grid's own when static)
+  std::vector<int> nodes_, parentEnd_, parents_;  // node i's parents: parentEnd_[i] .. [i + 1]
   std::vector<int> contradictions_;
+  std::vector<int> parentScratch_;
+  mutable std::vector<std::uint32_t> seen_;  // Complexity's marks, by stamp
+  mutable std::uint32_t stamp_ = 0;
+  mutable std::vector<int> stack_;
   bool dynamic_ = false, y_ = true;
 };
 
