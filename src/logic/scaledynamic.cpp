@@ -2,11 +2,18 @@
 // one candidate as on or off and follows its consequences; a dynamic branch also strikes every
 // candidate it turns off from a scratch copy of the grid, so later steps see the smaller grid,
 // and a node so derived counts the strikes it rests on among its parents.
+//
+// One pass runs each start once and keeps what it reached (a start serves its contradiction,
+// its double, its cell and every house holding it), then weighs the conclusions easiest kind
+// first, counting a conclusion's nodes only as far as it could still beat the best one found.
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "logic/scale.h"
 
@@ -14,57 +21,75 @@ namespace numquill {
 
 namespace {
 
-// One branch: the nodes it reached, each with the parents of its first derivation.
+// What one branch reached: its nodes in the order reached, each with its parents (as places in
+// that order) and a floor under its complexity; and its candidates both on and off, as the
+// places of their two nodes.
+struct BranchView {
+  std::span<const int> nodes;
+  std::span<const int> parentEnd;  // node i's parents: parents[parentEnd[i] .. parentEnd[i + 1])
+  std::span<const int> parents;
+  std::span<const int> floor;
+  std::span<const std::pair<int, int>> contradictions;
+};
+
+// Complexity's scratch: marks by stamp and a stack, kept from count to count.
+struct Marks {
+  std::vector<std::uint32_t> seen;
+  std::uint32_t stamp = 0;
+  std::vector<int> stack;
+};
+
+// The distinct nodes among node i of `b` and all its ancestors, counted no further than
+// `limit`: a count that reaches it means only "at least that many".
+int Complexity(const BranchView& b, int i, int limit, Marks& marks) {
+  if (marks.seen.size() < b.nodes.size()) marks.seen.resize(b.nodes.size(), 0);
+  NextStamp(marks.stamp, marks.seen);
+  marks.stack.clear();
+  marks.stack.push_back(i);
+  int count = 0;
+  while (!marks.stack.empty() && count < limit) {
+    const int k = marks.stack.back();
+    marks.stack.pop_back();
+    if (marks.seen[k] == marks.stamp) continue;
+    marks.seen[k] = marks.stamp;
+    ++count;
+    for (int p = b.parentEnd[k]; p < b.parentEnd[k + 1]; ++p) marks.stack.push_back(b.parents[p]);
+  }
+  return count;
+}
+
+// One branch as it runs: the nodes it reached, each with the parents of its first derivation.
 class Branch {
  public:
   explicit Branch(const Grid& g)
       : g_(&g),
         index_(static_cast<std::size_t>(g.cells()) * 64, -1),
         cand_(g.cells()),
-        places_(static_cast<std::size_t>(3 * g.n()) * (g.n() + 1)) {
+        places_(static_cast<std::size_t>(3 * g.n()) * (g.n() + 1)),
+        nestedGrid_(g) {
     for (int cell = 0; cell < g.cells(); ++cell) cand_[cell] = g.cand(cell);
     for (int unit = 0; unit < 3 * g.n(); ++unit)
-      for (int d = 0; d <= g.n(); ++d) places_[unit * (g.n() + 1) + d] = g.Places(unit, d);
+      for (int d = 0; d <= g.n(); ++d) places_[PlacesAt(unit, d)] = g.Places(unit, d);
   }
 
   // Follows `start` to its end. `dynamic` strikes candidates from the scratch grid as they turn
-  // off; `y` adds the links inside a cell to those along houses. A branch that turns some
-  // candidate both on and off goes on all the same: what it reaches still holds of the cases
-  // the other branches cover.
-  void Run(int start, bool dynamic, bool y, bool nested = false) {
+  // off; `y` adds the links inside a cell to those along houses; `nested` feeds in the easy
+  // steps of the branch's grid when the links stall. A branch that turns some candidate both
+  // on and off goes on all the same: what it reaches still holds of the cases the other
+  // branches cover.
+  void Run(int start, bool dynamic, bool y, bool nested) {
     Reset();
     dynamic_ = dynamic;
     y_ = y;
     Mark(start, {});
     std::size_t head = 0;
     for (;;) {
-      for (; head < nodes_.size(); ++head) Follow(nodes_[head]);
+      for (; head < nodes_.size(); ++head) Follow(static_cast<int>(head));
       if (!nested || !Nested()) break;
     }
   }
 
-  bool Reached(int node) const { return index_[node] >= 0; }
-  // The candidates (node / 2) that became both on and off.
-  const std::vector<int>& Contradictions() const { return contradictions_; }
-  const std::vector<int>& Nodes() const { return nodes_; }
-
-  // The distinct nodes among `node` and all its ancestors.
-  int Complexity(int node) const {
-    if (seen_.size() < nodes_.size()) seen_.resize(nodes_.size(), 0);
-    NextStamp(stamp_, seen_);
-    stack_.clear();
-    stack_.push_back(index_[node]);
-    int count = 0;
-    while (!stack_.empty()) {
-      const int i = stack_.back();
-      stack_.pop_back();
-      if (seen_[i] == stamp_) continue;
-      seen_[i] = stamp_;
-      ++count;
-      for (int p = parentEnd_[i]; p < parentEnd_[i + 1]; ++p) stack_.push_back(index_[parents_[p]]);
-    }
-    return count;
-  }
+  BranchView View() const { return {nodes_, parentEnd_, parents_, floor_, contradictions_}; }
 
  private:
   // Forgets the last run: its nodes, and the strikes it made on the scratch grid.
@@ -76,21 +101,35 @@ class Branch {
     nodes_.clear();
     parentEnd_.assign(1, 0);
     parents_.clear();
+    floor_.clear();
     contradictions_.clear();
   }
 
+  // `parents` are places in nodes_, all distinct: a node rests on each of them, and on more
+  // nodes than any one of them.
   void Mark(int node, std::span<const int> parents) {
     if (index_[node] >= 0) return;
-    index_[node] = static_cast<int>(nodes_.size());
+    const int i = static_cast<int>(nodes_.size());
+    index_[node] = i;
     nodes_.push_back(node);
+    int floor = static_cast<int>(parents.size());
+    for (const int p : parents) floor = std::max(floor, floor_[p]);
+    floor_.push_back(floor + 1);
     parents_.insert(parents_.end(), parents.begin(), parents.end());
     parentEnd_.push_back(static_cast<int>(parents_.size()));
-    if (index_[node ^ 1] >= 0) contradictions_.push_back(node / 2);
+    if (index_[node ^ 1] >= 0)
+      contradictions_.push_back(NodeOn(node) ? std::pair{i, index_[node ^ 1]}
+                                             : std::pair{index_[node ^ 1], i});
     if (dynamic_ && !NodeOn(node)) Strike(NodeCell(node), NodeDigit(node));
+  }
+  void MarkOnNodes(int node) {  // the parents in parentScratch_, as nodes
+    for (int& p : parentScratch_) p = index_[p];
+    Mark(node, parentScratch_);
   }
 
   // The scratch grid's candidates and places of a digit in a unit, kept together as the grid
-  // keeps them: Follow asks for places far more often than it strikes.
+  // keeps them: Follow asks for places far more often than it strikes. A static branch never
+  // strikes, so they stay the grid's own.
   void Strike(int cell, int digit) {
     cand_[cell] &= ~DigitBit(digit);
     const Shape& shape = g_->shape();
@@ -105,11 +144,12 @@ class Branch {
   }
   int PlacesAt(int unit, int digit) const { return unit * (g_->n() + 1) + digit; }
 
-  void Follow(int node) {
+  void Follow(int i) {
     const Grid& g = *g_;
+    const int node = nodes_[i];
     const int cell = NodeCell(node), digit = NodeDigit(node);
     const Shape& shape = g.shape();
-    const int self[] = {node};
+    const int self[] = {i};
     if (NodeOn(node)) {
       if (y_)
         for (std::uint32_t m = cand_[cell] & ~DigitBit(digit); m; m &= m - 1)
@@ -128,12 +168,11 @@ class Branch {
     if (y_) {
       const std::uint32_t left = cand_[cell] & ~DigitBit(digit);
       if (left == 0) Emptied(g.cand(cell), [&](int d) { return Node(cell, d, false); });
-      if (std::popcount(left) == 1) {
-        const int last = std::countr_zero(left);
+      if (left != 0 && (left & (left - 1)) == 0) {
         parentScratch_.clear();
         for (std::uint32_t m = g.cand(cell) & ~left; m; m &= m - 1)
           parentScratch_.push_back(Node(cell, std::countr_zero(m), false));
-        Mark(Node(cell, last, true), parentScratch_);
+        MarkOnNodes(Node(cell, std::countr_zero(left), true));
       }
     }
     for (int k = 0; k < 3; ++k) {
@@ -141,12 +180,11 @@ class Branch {
       const std::uint32_t others =
           places_[PlacesAt(unit, digit)] & ~(1u << shape.posIn[cell * 3 + k]);
       if (others == 0) EmptiedHouse(unit, digit);
-      if (std::popcount(others) != 1) continue;
-      const int lastPos = std::countr_zero(others);
+      if (others == 0 || (others & (others - 1)) != 0) continue;
       parentScratch_.clear();
-      for (std::uint32_t m = g.Places(unit, digit) & ~(1u << lastPos); m; m &= m - 1)
+      for (std::uint32_t m = g.Places(unit, digit) & ~others; m; m &= m - 1)
         parentScratch_.push_back(Node(g.UnitCell(unit, std::countr_zero(m)), digit, false));
-      Mark(Node(g.UnitCell(unit, lastPos), digit, true), parentScratch_);
+      MarkOnNodes(Node(g.UnitCell(unit, std::countr_zero(others)), digit, true));
     }
   }
 
@@ -165,7 +203,7 @@ class Branch {
     parentScratch_.clear();
     for (std::uint32_t m = digits & ~DigitBit(last); m; m &= m - 1)
       parentScratch_.push_back(nodeOf(std::countr_zero(m)));
-    Mark(nodeOf(last) ^ 1, parentScratch_);
+    MarkOnNodes(nodeOf(last) ^ 1);
   }
 
   void EmptiedHouse(int unit, int digit) {
@@ -178,7 +216,8 @@ class Branch {
   // pair and X-Wing that takes something off the branch's grid, its removals resting on the
   // strikes inside its pattern.
   bool Nested() {
-    Grid h = *g_;
+    Grid& h = nestedGrid_;
+    h = *g_;
     for (const int node : nodes_)
       if (!NodeOn(node)) h.Remove(NodeCell(node), NodeDigit(node));
     ScaleStep step;
@@ -186,11 +225,13 @@ class Branch {
                        ScaleNakedSet(h, 2, step) || ScaleFish(h, 2, step);
     if (!found) return false;
     const std::vector<int> premises = Premises(h, step);
+    parentScratch_.clear();
+    for (const int node : premises) parentScratch_.push_back(index_[node]);
     bool added = false;
     for (const Candidate& r : step.removals) {
       const int node = Node(r.cell, r.digit, false);
       if (index_[node] >= 0) continue;
-      Mark(node, premises);
+      Mark(node, parentScratch_);
       added = true;
     }
     return added;
@@ -243,15 +284,134 @@ class Branch {
   }
 
   const Grid* g_;
-  std::vector<int> index_;                        // per node: its place in nodes_, or -1
-  std::vector<std::uint32_t> cand_, places_;      // the scratch grid (the grid's own when static)
-  std::vector<int> nodes_, parentEnd_, parents_;  // node i's parents: parentEnd_[i] .. [i + 1]
-  std::vector<int> contradictions_;
+  std::vector<int> index_;                    // per node: its place in nodes_, or -1
+  std::vector<std::uint32_t> cand_, places_;  // the scratch grid
+  std::vector<int> nodes_, parentEnd_, parents_, floor_;
+  std::vector<std::pair<int, int>> contradictions_;
   std::vector<int> parentScratch_;
-  mutable std::vector<std::uint32_t> seen_;  // Complexity's marks, by stamp
-  mutable std::uint32_t stamp_ = 0;
-  mutable std::vector<int> stack_;
+  Grid nestedGrid_;
   bool dynamic_ = false, y_ = true;
+};
+
+// The branches of one pass, each run once and kept in flat tables; what each reached also as
+// a bitset over the grid's candidates, two bits each, so nodes common to branches are a few
+// ANDs.
+class Pass {
+ public:
+  Pass(const Grid& g, bool dynamic, bool y, bool nested)
+      : g_(&g),
+        branch_(g),
+        dense_(static_cast<std::size_t>(g.cells()) * 64, -1),
+        keptOf_(dense_.size(), -1),
+        where_(dense_.size(), -1),
+        dynamic_(dynamic),
+        y_(y),
+        nested_(nested) {
+    int count = 0;
+    for (int cell = 0; cell < g.cells(); ++cell)
+      for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
+        dense_[Node(cell, std::countr_zero(m), false)] = count++;
+        dense_[Node(cell, std::countr_zero(m), true)] = count++;
+      }
+    words_ = (count + 63) / 64;
+  }
+
+  const Grid& grid() const { return *g_; }
+
+  // The branch from `start`, run the first time it is asked for. Its handle stays good for the
+  // pass; a view of it only until the next branch runs.
+  int Run(int start) {
+    if (keptOf_[start] >= 0) return keptOf_[start];
+    branch_.Run(start, dynamic_, y_, nested_);
+    const BranchView b = branch_.View();
+    Kept k{Size(nodes_),  Size(parents_),  Size(contradictions_), Size(bits_),
+           Size(b.nodes), Size(b.parents), Size(b.contradictions)};
+    nodes_.insert(nodes_.end(), b.nodes.begin(), b.nodes.end());
+    parentEnd_.insert(parentEnd_.end(), b.parentEnd.begin(), b.parentEnd.end());
+    parents_.insert(parents_.end(), b.parents.begin(), b.parents.end());
+    floor_.insert(floor_.end(), b.floor.begin(), b.floor.end());
+    contradictions_.insert(contradictions_.end(), b.contradictions.begin(), b.contradictions.end());
+    bits_.resize(bits_.size() + words_, 0);
+    for (const int node : b.nodes) SetBit(k.bits, dense_[node]);
+    keptOf_[start] = Size(kept_);
+    kept_.push_back(k);
+    return keptOf_[start];
+  }
+
+  BranchView View(int handle) const {
+    const Kept& k = kept_[handle];
+    // parentEnd_ holds count + 1 entries a branch, so branch h's begin at nodes + h.
+    return {std::span(nodes_).subspan(k.nodes, k.count),
+            std::span(parentEnd_).subspan(k.nodes + handle, k.count + 1),
+            std::span(parents_).subspan(k.parents, k.parentCount),
+            std::span(floor_).subspan(k.nodes, k.count),
+            std::span(contradictions_).subspan(k.contradictions, k.contradictionCount)};
+  }
+
+  // The nodes every branch of `handles` reached, none of them about the starts' own candidates,
+  // in the order the first reached them; with each one's place in every branch, branch by
+  // branch (the first entry of each row is the place in the first branch).
+  void Common(std::span<const int> handles, std::span<const int> starts, std::vector<int>& nodes,
+              std::vector<int>& places) {
+    nodes.clear();
+    places.clear();
+    common_.assign(bits_.begin() + kept_[handles[0]].bits,
+                   bits_.begin() + kept_[handles[0]].bits + words_);
+    for (std::size_t j = 1; j < handles.size(); ++j)
+      for (int w = 0; w < words_; ++w) common_[w] &= bits_[kept_[handles[j]].bits + w];
+    for (const int s : starts) {
+      ClearBit(common_, dense_[s]);
+      ClearBit(common_, dense_[s ^ 1]);
+    }
+    bool any = false;
+    for (const std::uint64_t w : common_) any = any || w != 0;
+    if (!any) return;
+    const BranchView first = View(handles[0]);
+    for (int i = 0; i < Size(first.nodes); ++i)
+      if (HasBit(common_, dense_[first.nodes[i]])) nodes.push_back(first.nodes[i]);
+    const std::size_t count = handles.size();
+    places.resize(nodes.size() * count);
+    for (std::size_t j = 0; j < count; ++j) {
+      const BranchView b = View(handles[j]);
+      for (int i = 0; i < Size(b.nodes); ++i) where_[b.nodes[i]] = i;
+      for (std::size_t x = 0; x < nodes.size(); ++x) places[x * count + j] = where_[nodes[x]];
+      for (const int node : b.nodes) where_[node] = -1;
+    }
+  }
+
+  bool Reached(int handle, int node) const {
+    const int id = dense_[node];
+    return bits_[kept_[handle].bits + id / 64] >> (id % 64) & 1;
+  }
+
+ private:
+  struct Kept {
+    int nodes, parents, contradictions, bits;  // where its tables begin
+    int count, parentCount, contradictionCount;
+  };
+  template <class T>
+  static int Size(const T& v) {
+    return static_cast<int>(v.size());
+  }
+  void SetBit(int at, int id) { bits_[at + id / 64] |= std::uint64_t{1} << (id % 64); }
+  static void ClearBit(std::vector<std::uint64_t>& bits, int id) {
+    bits[id / 64] &= ~(std::uint64_t{1} << (id % 64));
+  }
+  static bool HasBit(const std::vector<std::uint64_t>& bits, int id) {
+    return bits[id / 64] >> (id % 64) & 1;
+  }
+
+  const Grid* g_;
+  Branch branch_;
+  std::vector<int> dense_;   // per node: its number among the grid's candidates' nodes
+  std::vector<int> keptOf_;  // per start node: its handle, or -1
+  std::vector<int> where_;   // per node: its place in the branch being read, or -1
+  std::vector<Kept> kept_;
+  std::vector<int> nodes_, parentEnd_, parents_, floor_;
+  std::vector<std::pair<int, int>> contradictions_;
+  std::vector<std::uint64_t> bits_, common_;
+  int words_ = 0;
+  bool dynamic_, y_, nested_;
 };
 
 int RowMajorCell(const Grid& g, int index) {
@@ -260,94 +420,114 @@ int RowMajorCell(const Grid& g, int index) {
 
 enum Kind { kDouble = 0, kCell = 4, kRegion = 5, kContradiction = 6 };
 
-ScaleStep Conclude(int node, const std::string& name, double difficulty) {
-  ScaleStep step;
-  step.name = name;
-  step.difficulty = difficulty;
-  const Candidate c{NodeCell(node), NodeDigit(node)};
-  if (NodeOn(node))
-    step.placements = {c};
-  else
-    step.removals = {c};
-  return step;
-}
-
-class Hits {
+// The easiest conclusion offered: by complexity (the difficulty follows it, all offers sharing
+// a base), then kind, then the order offered. Offers of one kind come in the order the scale
+// finds them, so a later one of equal complexity and kind never wins.
+class Best {
  public:
-  void Add(ScaleStep step, int complexity, int kind) {
-    step.difficulty += ChainLengthTerm(complexity);
-    step.complexity = complexity;
-    hits_.push_back({std::move(step), complexity, kind, static_cast<int>(hits_.size())});
+  // Offers of `kind` win only below this complexity.
+  int Limit(int kind) const {
+    if (!found_) return INT_MAX;
+    return kind < kind_ ? complexity_ + 1 : complexity_;
   }
-  bool Best(ScaleStep& step) const {
-    if (hits_.empty()) return false;
-    step = std::min_element(hits_.begin(), hits_.end(), EasierChoice)->step;
+  void Offer(int node, int complexity, int kind, const std::string& name) {
+    if (complexity >= Limit(kind)) return;
+    found_ = true;
+    node_ = node;
+    complexity_ = complexity;
+    kind_ = kind;
+    name_ = name;
+  }
+  bool Take(double base, ScaleStep& step) const {
+    if (!found_) return false;
+    step = ScaleStep{};
+    step.name = name_;
+    step.difficulty = base + ChainLengthTerm(complexity_);
+    step.complexity = complexity_;
+    const Candidate c{NodeCell(node_), NodeDigit(node_)};
+    if (NodeOn(node_))
+      step.placements = {c};
+    else
+      step.removals = {c};
     return true;
   }
 
  private:
-  std::vector<ScaleChoice> hits_;
+  bool found_ = false;
+  int node_ = 0, complexity_ = 0, kind_ = 0;
+  std::string name_;
 };
 
+// The sum of the complexities of one node in several branches (its place in each), or no less
+// than `limit` when that sum reaches it.
+int SumOfComplexities(Pass& pass, std::span<const int> handles, std::span<const int> places,
+                      int limit, Marks& marks) {
+  int floor = 0;
+  for (std::size_t j = 0; j < handles.size(); ++j) floor += pass.View(handles[j]).floor[places[j]];
+  if (floor >= limit) return limit;
+  int sum = 0;
+  for (std::size_t j = 0; j < handles.size() && sum < limit; ++j)
+    sum += Complexity(pass.View(handles[j]), places[j], limit - sum, marks);
+  return sum;
+}
+
 // A start that breaks the board: on makes some candidate both on and off, so the start is off
-// (or the other way round).
-void Contradictions(const Grid& g, bool y, bool nested, const std::string& name, double base,
-                    bool (*useCell)(int), Hits& hits) {
-  Branch branch(g);
+// (or the other way round). The branch's complexity is that of its cheapest such candidate.
+void Contradictions(Pass& pass, int minCandidates, const std::string& name, Best& best,
+                    Marks& marks) {
+  const Grid& g = pass.grid();
   for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
     const int cell = RowMajorCell(g, index);
-    if (!useCell(std::popcount(g.cand(cell)))) continue;
-    for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
-      const int digit = std::countr_zero(m);
+    const std::uint32_t cand = g.cand(cell);
+    if (cand == 0 || (minCandidates >= 2 && (cand & (cand - 1)) == 0)) continue;
+    for (std::uint32_t m = cand; m; m &= m - 1)
       for (const bool on : {true, false}) {
-        branch.Run(Node(cell, digit, on), true, y, nested);
-        if (branch.Contradictions().empty()) continue;
-        int complexity = 1 << 30;
-        for (const int bad : branch.Contradictions())
-          complexity =
-              std::min(complexity, branch.Complexity(bad * 2) + branch.Complexity(bad * 2 + 1));
-        hits.Add(Conclude(Node(cell, digit, !on), name, base), complexity, kContradiction);
+        const int start = Node(cell, std::countr_zero(m), on);
+        const int handle = pass.Run(start);
+        const BranchView b = pass.View(handle);
+        int cheapest = best.Limit(kContradiction);
+        for (const auto& [up, down] : b.contradictions) {
+          if (b.floor[up] + b.floor[down] >= cheapest) continue;
+          const int c = Complexity(b, up, cheapest, marks);
+          if (c >= cheapest) continue;
+          cheapest = std::min(cheapest, c + Complexity(b, down, cheapest - c, marks));
+        }
+        if (!b.contradictions.empty()) best.Offer(start ^ 1, cheapest, kContradiction, name);
       }
-    }
   }
 }
 
-// The conclusions every branch reaches (none of them about the branches' own starts), each with
-// the sum of its branches' complexities.
-void Common(const std::vector<Branch>& branches, const std::vector<int>& starts,
-            const std::string& name, double base, int kind, Hits& hits) {
-  const std::size_t count = starts.size();
-  for (const int node : branches[0].Nodes()) {
-    bool all = true;
-    for (std::size_t i = 1; i < count && all; ++i) all = branches[i].Reached(node);
-    if (!all) continue;
-    bool own = false;
-    for (const int s : starts) own = own || s / 2 == node / 2;
-    if (own) continue;
-    int complexity = 0;
-    for (std::size_t i = 0; i < count; ++i) complexity += branches[i].Complexity(node);
-    hits.Add(Conclude(node, name, base), complexity, kind);
+// The conclusions every branch of `starts` reaches (none of them about the starts' own
+// candidates), each with the sum of its branches' complexities.
+void Common(Pass& pass, std::span<const int> starts, const std::string& name, int kind, Best& best,
+            Marks& marks) {
+  int handles[32];
+  for (std::size_t j = 0; j < starts.size(); ++j) handles[j] = pass.Run(starts[j]);
+  const std::span<const int> hs(handles, starts.size());
+  static thread_local std::vector<int> nodes, places;
+  pass.Common(hs, starts, nodes, places);
+  for (std::size_t x = 0; x < nodes.size(); ++x) {
+    const int limit = best.Limit(kind);
+    const int c = SumOfComplexities(
+        pass, hs, std::span<const int>(places).subspan(x * starts.size(), starts.size()), limit,
+        marks);
+    best.Offer(nodes[x], c, kind, name);
   }
 }
 
 // Cell forcing chains (every candidate of a cell), then region forcing chains (every place of a
 // digit in a house). `minCell` is the fewest candidates a cell needs to be tried.
-void CellsAndRegions(const Grid& g, bool dynamic, bool nested, int minCell, bool regionNeedsThree,
-                     const std::string& cellName, const std::string& regionName, double base,
-                     Hits& hits) {
-  std::vector<Branch> branches;  // kept from start to start: each holds tables of the board's size
-  std::vector<int> starts;
-  auto run = [&](int start) {
-    starts.push_back(start);
-    if (branches.size() < starts.size()) branches.emplace_back(g);
-    branches[starts.size() - 1].Run(start, dynamic, true, nested);
-  };
+void CellsAndRegions(Pass& pass, int minCell, bool regionNeedsThree, const std::string& cellName,
+                     const std::string& regionName, Best& best, Marks& marks) {
+  const Grid& g = pass.grid();
+  int starts[32];
   for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
     const int cell = RowMajorCell(g, index);
     if (std::popcount(g.cand(cell)) < minCell) continue;
-    starts.clear();
-    for (std::uint32_t m = g.cand(cell); m; m &= m - 1) run(Node(cell, std::countr_zero(m), true));
-    Common(branches, starts, cellName, base, kCell, hits);
+    int count = 0;
+    for (std::uint32_t m = g.cand(cell); m; m &= m - 1)
+      starts[count++] = Node(cell, std::countr_zero(m), true);
+    Common(pass, std::span<const int>(starts, count), cellName, kCell, best, marks);
   }
   for (int unit = 0; unit < 3 * g.n() && !ScaleCancelled(); ++unit)
     for (int d = 1; d <= g.n(); ++d) {
@@ -355,57 +535,60 @@ void CellsAndRegions(const Grid& g, bool dynamic, bool nested, int minCell, bool
       if (std::popcount(places) < 2) continue;
       const int first = g.UnitCell(unit, std::countr_zero(places));
       if (regionNeedsThree && std::popcount(g.cand(first)) < 3) continue;
-      starts.clear();
+      int count = 0;
       for (std::uint32_t m = places; m; m &= m - 1)
-        run(Node(g.UnitCell(unit, std::countr_zero(m)), d, true));
-      Common(branches, starts, regionName, base, kRegion, hits);
+        starts[count++] = Node(g.UnitCell(unit, std::countr_zero(m)), d, true);
+      Common(pass, std::span<const int>(starts, count), regionName, kRegion, best, marks);
     }
+}
+
+// Double: on and off of one candidate agree (cells of three candidates or more).
+void Doubles(Pass& pass, const std::string& name, Best& best, Marks& marks) {
+  const Grid& g = pass.grid();
+  for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
+    const int cell = RowMajorCell(g, index);
+    if (std::popcount(g.cand(cell)) < 3) continue;
+    for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
+      const int start = Node(cell, std::countr_zero(m), true);
+      const int starts[] = {start, start ^ 1};
+      Common(pass, starts, name, kDouble, best, marks);
+    }
+  }
 }
 
 }  // namespace
 
 bool ScaleNishio(const Grid& g, ScaleStep& step) {
-  Hits hits;
-  Contradictions(
-      g, false, false, "Nishio Forcing Chains", 7.5, [](int count) { return count >= 1; }, hits);
-  return hits.Best(step);
+  Pass pass(g, true, false, false);
+  Best best;
+  Marks marks;
+  Contradictions(pass, 1, "Nishio Forcing Chains", best, marks);
+  return best.Take(7.5, step);
 }
 
 bool ScaleCellRegionChains(const Grid& g, ScaleStep& step) {
-  Hits hits;
-  CellsAndRegions(g, false, false, 3, true, "Cell Forcing Chains", "Region Forcing Chains", 8.0,
-                  hits);
-  return hits.Best(step);
+  Pass pass(g, false, true, false);
+  Best best;
+  Marks marks;
+  CellsAndRegions(pass, 3, true, "Cell Forcing Chains", "Region Forcing Chains", best, marks);
+  return best.Take(8.0, step);
 }
 
 bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step) {
-  Hits hits;
   const bool nested = level > 0;
   const std::string suffix = nested ? " (+)" : "";
-  const double base = 8.5 + 0.5 * level;
-  Contradictions(
-      g, true, nested, "Dynamic Contradiction Forcing Chains" + suffix, base,
-      [](int count) { return count >= 2; }, hits);
-  // Double: on and off of one candidate agree (cells of three candidates or more).
-  Branch on(g), off(g);
-  for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
-    const int cell = RowMajorCell(g, index);
-    if (std::popcount(g.cand(cell)) < 3) continue;
-    for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
-      const int digit = std::countr_zero(m);
-      const int start = Node(cell, digit, true);
-      on.Run(start, true, true, nested);
-      off.Run(start ^ 1, true, true, nested);
-      for (const int node : on.Nodes()) {
-        if (node / 2 == start / 2 || !off.Reached(node)) continue;
-        hits.Add(Conclude(node, "Dynamic Double Forcing Chains" + suffix, base),
-                 on.Complexity(node) + off.Complexity(node), kDouble);
-      }
-    }
-  }
-  CellsAndRegions(g, true, nested, 2, false, "Dynamic Cell Forcing Chains" + suffix,
-                  "Dynamic Region Forcing Chains" + suffix, base, hits);
-  return hits.Best(step);
+  const std::string contradiction = "Dynamic Contradiction Forcing Chains" + suffix,
+                    dbl = "Dynamic Double Forcing Chains" + suffix,
+                    cell = "Dynamic Cell Forcing Chains" + suffix,
+                    region = "Dynamic Region Forcing Chains" + suffix;
+  Pass pass(g, true, true, nested);
+  Best best;
+  Marks marks;
+  // The kinds easiest first, so each one's count stops as early as it can.
+  Doubles(pass, dbl, best, marks);
+  CellsAndRegions(pass, 2, false, cell, region, best, marks);
+  Contradictions(pass, 2, contradiction, best, marks);
+  return best.Take(8.5 + 0.5 * level, step);
 }
 
 }  // namespace numquill
