@@ -47,24 +47,56 @@ class Numbering {
 
 // The links of one pass on the grid as a table: the grid does not change while a pass runs
 // its breadth-first search from every candidate, so each node's next nodes are listed once, in
-// the order the search tries them.
+// the order the search tries them. An off node without a strong link leads nowhere: it may end
+// a chain but never carries one on, so the table leaves the links to it out (most of the weak
+// links) and a search for one asks for the nodes linking to it instead.
 class LinkTable {
  public:
-  LinkTable(const Grid& g, const Numbering& numbers, const Links& links) : numbers_(numbers) {
+  LinkTable(const Grid& g, const Numbering& numbers, const Links& links)
+      : g_(g),
+        numbers_(numbers),
+        links_(links),
+        carries_(numbers.size(), 1),
+        carriedDigits_(g.cells(), 0),
+        carriedPlaces_(static_cast<std::size_t>(3 * g.n()) * (g.n() + 1), 0) {
     const int count = size();
+    const Shape& shape = g.shape();
+    for (int id = 0; id < count; id += 2) {
+      const int node = NodeOf(id), cell = NodeCell(node), digit = NodeDigit(node);
+      carries_[id] = HasStrongLink(node);
+      if (!carries_[id]) continue;
+      carriedDigits_[cell] |= DigitBit(digit);
+      for (int k = 0; k < 3; ++k)
+        carriedPlaces_[PlacesAt(shape.unitOf[cell * 3 + k], digit)] |= 1u
+                                                                       << shape.posIn[cell * 3 + k];
+    }
     std::vector<int> listed(count, -1);  // per number: the last node that listed it
     begin_.reserve(count + 1);
     begin_.push_back(0);
     for (int from = 0; from < count; ++from) {
-      Follow(g, NodeOf(from), links, [&](int next) {
+      auto add = [&](int next) {
         const int id = Id(next);
         // A node reached twice (a cell in the row and the box) is tried once, as first listed.
         if (listed[id] == from) return;
         listed[id] = from;
         next_.push_back(id);
-      });
+      };
+      const int node = NodeOf(from);
+      if (NodeOn(node))
+        Weak(node, carriedDigits_[NodeCell(node)], carriedPlaces_.data(), add);
+      else if (carries_[from])
+        Strong(node, add);
       begin_.push_back(static_cast<int>(next_.size()));
     }
+  }
+
+  // On nodes, and off nodes with a strong link: the nodes the table lists.
+  bool Carries(int id) const { return carries_[id]; }
+  // Calls `f` with each on node whose weak link reaches the off node `node` (as weak links go
+  // both ways, the off nodes of those its on node reaches).
+  template <class F>
+  void LinkingTo(int node, F&& f) const {
+    Weak(node ^ 1, ~0u, nullptr, [&](int next) { f(next ^ 1); });
   }
 
   int size() const { return numbers_.size(); }
@@ -75,39 +107,60 @@ class LinkTable {
   }
 
  private:
+  int PlacesAt(int unit, int digit) const { return unit * (g_.n() + 1) + digit; }
+
+  // The off nodes an on node's weak links reach, among `digits` of its cell and `places` (per
+  // unit and digit; all when null) along its houses, in the order the search tries them.
   template <class Next>
-  static void Follow(const Grid& g, int node, const Links& links, Next&& next) {
+  void Weak(int node, std::uint32_t digits, const std::uint32_t* places, Next&& next) const {
     const int cell = NodeCell(node), digit = NodeDigit(node);
-    const Shape& shape = g.shape();
-    if (NodeOn(node)) {
-      if (links.weakY)
-        for (std::uint32_t m = g.cand(cell) & ~DigitBit(digit); m; m &= m - 1)
-          next(Node(cell, std::countr_zero(m), false));
-      if (links.weakX)
-        for (int k = 0; k < 3; ++k) {
-          const int unit = shape.unitOf[cell * 3 + k];
-          for (std::uint32_t m = g.Places(unit, digit); m; m &= m - 1) {
-            const int other = g.UnitCell(unit, std::countr_zero(m));
-            if (other != cell) next(Node(other, digit, false));
-          }
-        }
-      return;
-    }
-    if (links.strongY && TwoBits(g.cand(cell)))
-      next(Node(cell, std::countr_zero(g.cand(cell) & ~DigitBit(digit)), true));
-    if (links.strongX)
+    const Shape& shape = g_.shape();
+    if (links_.weakY)
+      for (std::uint32_t m = g_.cand(cell) & ~DigitBit(digit) & digits; m; m &= m - 1)
+        next(Node(cell, std::countr_zero(m), false));
+    if (links_.weakX)
       for (int k = 0; k < 3; ++k) {
         const int unit = shape.unitOf[cell * 3 + k];
-        const std::uint32_t places = g.Places(unit, digit);
+        std::uint32_t m = g_.Places(unit, digit) & ~(1u << shape.posIn[cell * 3 + k]);
+        if (places) m &= places[PlacesAt(unit, digit)];
+        for (; m; m &= m - 1) next(Node(g_.UnitCell(unit, std::countr_zero(m)), digit, false));
+      }
+  }
+
+  // The on nodes an off node's strong links reach.
+  template <class Next>
+  void Strong(int node, Next&& next) const {
+    const int cell = NodeCell(node), digit = NodeDigit(node);
+    const Shape& shape = g_.shape();
+    if (links_.strongY && TwoBits(g_.cand(cell)))
+      next(Node(cell, std::countr_zero(g_.cand(cell) & ~DigitBit(digit)), true));
+    if (links_.strongX)
+      for (int k = 0; k < 3; ++k) {
+        const int unit = shape.unitOf[cell * 3 + k];
+        const std::uint32_t places = g_.Places(unit, digit);
         if (!TwoBits(places)) continue;
         for (std::uint32_t m = places; m; m &= m - 1) {
-          const int other = g.UnitCell(unit, std::countr_zero(m));
+          const int other = g_.UnitCell(unit, std::countr_zero(m));
           if (other != cell) next(Node(other, digit, true));
         }
       }
   }
 
+  bool HasStrongLink(int node) const {
+    const int cell = NodeCell(node), digit = NodeDigit(node);
+    if (links_.strongY && TwoBits(g_.cand(cell))) return true;
+    if (links_.strongX)
+      for (int k = 0; k < 3; ++k)
+        if (TwoBits(g_.Places(g_.shape().unitOf[cell * 3 + k], digit))) return true;
+    return false;
+  }
+
+  const Grid& g_;
   const Numbering& numbers_;
+  Links links_;
+  std::vector<char> carries_;                 // per number
+  std::vector<std::uint32_t> carriedDigits_;  // per cell: digits whose off node carries
+  std::vector<std::uint32_t> carriedPlaces_;  // per unit and digit: places whose off node does
   std::vector<int> begin_, next_;
 };
 
@@ -206,7 +259,8 @@ class ChainSearch {
         parent_(table.size()),
         depth_(table.size()),
         seen_(table.size(), 0),
-        closer_(table.size(), 0) {
+        closer_(table.size(), 0),
+        linking_(table.size(), 0) {
     queue_.reserve(table.size());
   }
 
@@ -218,9 +272,21 @@ class ChainSearch {
   void Run(int start, int target, int maxDepth, int maxCycleDepth, Closing&& closing) {
     const std::uint32_t last = stamp_;
     NextStamp(stamp_, seen_);
-    if (stamp_ < last) std::fill(closer_.begin(), closer_.end(), 0);
+    if (stamp_ < last) {
+      std::fill(closer_.begin(), closer_.end(), 0);
+      std::fill(linking_.begin(), linking_.end(), 0);
+    }
     const int s = table_.Id(start);
-    int t = target >= 0 && reach_.Leads(s, table_.Id(target)) ? table_.Id(target) : -1;
+    const int t = target >= 0 ? table_.Id(target) : -1;
+    // A target the table does not list is reached through the first node linking to it.
+    const bool listed = t < 0 || table_.Carries(t);
+    bool reachable = t >= 0 && listed && reach_.Leads(s, t);
+    if (!listed) {
+      table_.LinkingTo(
+          target, [&](int node) { reachable = reachable || reach_.Leads(s, table_.Id(node)); });
+      if (reachable)
+        table_.LinkingTo(target, [&](int node) { linking_[table_.Id(node)] = stamp_; });
+    }
     // The nodes that close a cycle, but not those one link out: they close one of two nodes.
     // Each link comes with its contrapositive (on a to off b with on b to off a, off a to on b
     // with off b to on a), so the nodes linking to the start are the negations of those its
@@ -237,7 +303,7 @@ class ChainSearch {
     }
     queue_.clear();
     Reach(s, -1, 0);
-    bool found = t < 0;
+    bool found = !reachable;
     for (std::size_t head = 0; head < queue_.size(); ++head) {
       const int u = queue_[head];
       const int depth = depth_[u];
@@ -247,7 +313,14 @@ class ChainSearch {
       for (const int v : table_.Next(u)) {
         if (seen_[v] == stamp_) continue;
         Reach(v, u, depth + 1);
-        found = found || v == t;
+        if (!found && (v == t || (!listed && linking_[v] == stamp_ && depth + 1 < maxDepth))) {
+          if (v != t) {  // reached only to be counted: it leads nowhere
+            seen_[t] = stamp_;
+            parent_[t] = v;
+            depth_[t] = depth + 2;
+          }
+          found = true;
+        }
         if (closers > 0 && closer_[v] == stamp_) {
           --closers;
           if (closing(table_.NodeOf(v))) closers = 0;
@@ -276,9 +349,10 @@ class ChainSearch {
 
   const LinkTable& table_;
   const Reachability& reach_;
-  std::vector<int> parent_, depth_;    // per number: -1 for the start
-  std::vector<std::uint32_t> seen_;    // reached in the search of this stamp
-  std::vector<std::uint32_t> closer_;  // links back to the start of this stamp
+  std::vector<int> parent_, depth_;     // per number: -1 for the start
+  std::vector<std::uint32_t> seen_;     // reached in the search of this stamp
+  std::vector<std::uint32_t> closer_;   // links back to the start of this stamp
+  std::vector<std::uint32_t> linking_;  // links to the target of this stamp
   std::uint32_t stamp_ = 0;
   std::vector<int> queue_;
 };
