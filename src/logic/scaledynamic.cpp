@@ -338,6 +338,17 @@ class Pass {
     return keptOf_[start];
   }
 
+  // The branch from `start` for one look: the kept one, else run without keeping it (the view
+  // lasts until the next branch runs).
+  BranchView Look(int start) {
+    if (keptOf_[start] >= 0) return View(keptOf_[start]);
+    branch_.Run(start, dynamic_, y_, nested_);
+    return branch_.View();
+  }
+
+  // A static branch derives each node from one parent, so its floors are its complexities.
+  bool ExactFloors() const { return !dynamic_; }
+
   BranchView View(int handle) const {
     const Kept& k = kept_[handle];
     // parentEnd_ holds count + 1 entries a branch, so branch h's begin at nodes + h.
@@ -465,6 +476,7 @@ int SumOfComplexities(Pass& pass, std::span<const int> handles, std::span<const 
   int floor = 0;
   for (std::size_t j = 0; j < handles.size(); ++j) floor += pass.View(handles[j]).floor[places[j]];
   if (floor >= limit) return limit;
+  if (pass.ExactFloors()) return floor;
   int sum = 0;
   for (std::size_t j = 0; j < handles.size() && sum < limit; ++j)
     sum += Complexity(pass.View(handles[j]), places[j], limit - sum, marks);
@@ -483,8 +495,7 @@ void Contradictions(Pass& pass, int minCandidates, const std::string& name, Best
     for (std::uint32_t m = cand; m; m &= m - 1)
       for (const bool on : {true, false}) {
         const int start = Node(cell, std::countr_zero(m), on);
-        const int handle = pass.Run(start);
-        const BranchView b = pass.View(handle);
+        const BranchView b = pass.Look(start);  // nothing else asks for it after this
         int cheapest = best.Limit(kContradiction);
         for (const auto& [up, down] : b.contradictions) {
           if (b.floor[up] + b.floor[down] >= cheapest) continue;
