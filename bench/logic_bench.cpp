@@ -3,6 +3,9 @@
 //                  levels it gave and how many it could not finish by logic (`not_finished`);
 //   sound/SET      every step the finder takes, checked against the engine's solution:
 //                  `wrong_steps` must be 0 (puzzles with one solution only).
+//   scale/SET      the players'-scale rater (RateOnScale) on every k-th puzzle of a set: median
+//                  and worst time per puzzle, the best of a few rounds each; the aim on
+//                  top1465 is a median of 2 ms or less.
 //
 //   build/bench/numquill_logic_bench                        # everything (a few minutes)
 //   generate/...   new puzzles per level and shape: median and worst time, puzzles a second,
@@ -124,6 +127,42 @@ void Sound(benchmark::State& state, const Set* set) {
   if (wrong) state.SkipWithError("a step took the solution's digit");
 }
 
+struct Sample {
+  const char* name;
+  const char* file;
+  int boxWidth, boxHeight;
+  int every;  // every k-th puzzle of the set
+};
+
+const Sample kScaleSamples[] = {
+    {"top1465-every-7th", "top1465.txt", 3, 3, 7},
+    {"top95", "top95.txt", 3, 3, 1},
+};
+
+void ScaleRate(benchmark::State& state, const Sample* sample) {
+  std::vector<Board> boards;
+  int index = 0;
+  for (const Board& b : numquill::test::ReadSet(sample->file, sample->boxWidth, sample->boxHeight))
+    if (index++ % sample->every == 0) boards.push_back(b);
+  // Each puzzle's best time over the rounds, so a busy machine disturbs the figures less.
+  std::vector<double> best(boards.size(), 1e300);
+  for (auto _ : state)
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(numquill::RateOnScale(boards[i]));
+      best[i] = std::min(best[i], std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - start)
+                                      .count());
+    }
+  std::sort(best.begin(), best.end());
+  double sum = 0;
+  for (const double t : best) sum += t;
+  state.counters["puzzles"] = static_cast<double>(best.size());
+  state.counters["median_ms"] = best[(best.size() - 1) / 2];
+  state.counters["worst_ms"] = best.back();
+  state.counters["total_ms"] = sum;
+}
+
 struct Generation {
   const char* name;
   int boxWidth, boxHeight;
@@ -213,6 +252,10 @@ int Register() {
   for (const Set& set : kRated)
     benchmark::RegisterBenchmark((std::string("rate/") + set.name).c_str(), Rate, &set)
         ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  for (const Sample& sample : kScaleSamples)
+    benchmark::RegisterBenchmark((std::string("scale/") + sample.name).c_str(), ScaleRate, &sample)
+        ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
   for (const Set& set : kSound)
     benchmark::RegisterBenchmark((std::string("sound/") + set.name).c_str(), Sound, &set)
