@@ -438,29 +438,34 @@ enum Kind { kDouble = 0, kCell = 4, kRegion = 5, kContradiction = 6 };
 
 // The easiest conclusion offered: by complexity (the difficulty follows it, all offers sharing
 // a base), then kind, then the order offered. Offers of one kind come in the order the scale
-// finds them, so a later one of equal complexity and kind never wins. With `collect` every
+// finds them, so a later one of equal complexity and kind never wins. With `collect` each
 // offer is handed on instead, with what it rests on (the dynamic chains nested in others'
-// branches), so nothing is pruned.
+// branches), unless one as easy came earlier for the same node: the nested rule takes the node
+// from the easiest chain, the first of equal ones, so it never uses the later.
 class Best {
  public:
-  explicit Best(const DynamicConclusion* collect = nullptr) : collect_(collect) {}
+  Best() = default;
+  Best(const DynamicConclusion* collect, const Grid& g)
+      : collect_(collect), collected_(static_cast<std::size_t>(g.cells()) * 64, INT_MAX) {}
   bool Collecting() const { return collect_ != nullptr; }
 
-  // Offers of `kind` win only below this complexity.
-  int Limit(int kind) const {
-    if (!found_ || collect_) return INT_MAX;
+  // Offers of `kind` concluding `node` count only below this complexity.
+  int Limit(int kind, int node) const {
+    if (collect_) return collected_[node];
+    if (!found_) return INT_MAX;
     return kind < kind_ ? complexity_ + 1 : complexity_;
   }
   // `ancestors(out)` adds the nodes the conclusion `node` rests on; asked only when collecting.
   template <class Ancestors>
   void Offer(int node, int complexity, int kind, const std::string& name, Ancestors&& ancestors) {
+    if (complexity >= Limit(kind, node)) return;
     if (collect_) {
+      collected_[node] = complexity;
       scratch_.clear();
       ancestors(scratch_);
       (*collect_)(node, complexity, scratch_);
       return;
     }
-    if (complexity >= Limit(kind)) return;
     found_ = true;
     node_ = node;
     complexity_ = complexity;
@@ -482,7 +487,8 @@ class Best {
   }
 
  private:
-  const DynamicConclusion* collect_;
+  const DynamicConclusion* collect_ = nullptr;
+  std::vector<int> collected_;  // per node: the least complexity handed on
   std::vector<int> scratch_;
   bool found_ = false;
   int node_ = 0, complexity_ = 0, kind_ = 0;
@@ -518,7 +524,7 @@ void Contradictions(Pass& pass, int minCandidates, bool keep, const std::string&
         const int start = Node(cell, std::countr_zero(m), on);
         const BranchView b = keep ? pass.View(pass.Run(start)) : pass.Look(start);
         if (b.contradictions.empty()) continue;
-        int cheapest = best.Limit(kContradiction);
+        int cheapest = best.Limit(kContradiction, start ^ 1);
         std::pair<int, int> at{-1, -1};
         for (const auto& pair : b.contradictions) {
           const auto [up, down] = pair;
@@ -550,7 +556,7 @@ void Common(Pass& pass, std::span<const int> starts, const std::string& name, in
   for (std::size_t x = 0; x < marks.nodes.size(); ++x) {
     const std::span<const int> at =
         std::span<const int>(marks.places).subspan(x * starts.size(), starts.size());
-    const int c = SumOfComplexities(pass, hs, at, best.Limit(kind), marks);
+    const int c = SumOfComplexities(pass, hs, at, best.Limit(kind, marks.nodes[x]), marks);
     best.Offer(marks.nodes[x], c, kind, name, [&](std::vector<int>& out) {
       for (std::size_t j = 0; j < hs.size(); ++j) Ancestors(pass.View(hs[j]), at[j], out, marks);
     });
@@ -646,7 +652,7 @@ bool ScaleDynamicChains(const Grid& g, int level, ScaleStep& step) {
 }
 
 void DynamicConclusions(const Grid& g, int level, const DynamicConclusion& found) {
-  Best best(&found);
+  Best best(&found, g);
   DynamicPasses(g, level, best);
 }
 
