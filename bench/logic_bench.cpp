@@ -40,6 +40,7 @@ struct Set {
 
 const Set kRated[] = {
     {"top1465", "top1465.txt", 3, 3},
+    {"top95", "top95.txt", 3, 3},
     // Nested forcing chains take about a second a puzzle: a sample of the set.
     {"forum-hardest-1106-every-20th", "forum-hardest-1106.txt", 3, 3, 0, 20},
     {"lewis-16x16-half-given", "lewis-16x16.txt", 4, 4, 0.5},

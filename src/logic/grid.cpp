@@ -34,13 +34,6 @@ void Grid::Remove(int cell, int digit) {
         ~(1u << shape_->posIn[cell * 3 + k]);
 }
 
-bool Grid::Sees(int a, int b) const {
-  if (a == b) return false;
-  for (int k = 0; k < 3; ++k)
-    if (shape_->unitOf[a * 3 + k] == shape_->unitOf[b * 3 + k]) return true;
-  return false;
-}
-
 std::string Grid::CellName(int cell) const {
   return "r" + std::to_string(CellRow(cell, n())) + "c" + std::to_string(CellColumn(cell, n()));
 }

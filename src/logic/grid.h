@@ -39,8 +39,13 @@ class Grid {
   int BoxOf(int cell) const { return shape_->unitOf[cell * 3 + 2]; }
   // The positions in `unit` where `digit` is a candidate, bit k for the unit's k-th cell.
   std::uint32_t Places(int unit, int digit) const { return places_[unit * (n() + 1) + digit]; }
-  // Two different cells that share a row, column or box.
-  bool Sees(int a, int b) const;
+  // Two different cells that share a row, column or box (inline: the pattern searches ask it
+  // in their innermost loops).
+  bool Sees(int a, int b) const {
+    const std::int16_t* ua = &shape_->unitOf[static_cast<std::size_t>(a) * 3];
+    const std::int16_t* ub = &shape_->unitOf[static_cast<std::size_t>(b) * 3];
+    return a != b && (ua[0] == ub[0] || ua[1] == ub[1] || ua[2] == ub[2]);
+  }
 
   // "r4c6", "row 4", "column 6", "box 5", and the digit's symbol.
   std::string CellName(int cell) const;

@@ -3,7 +3,9 @@
 // to the start is the shortest and its node count is the chain's complexity.
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
+#include <span>
 
 #include "logic/scale.h"
 
@@ -17,76 +19,126 @@ struct Links {
   bool weakX, weakY, strongX, strongY;
 };
 
-class ChainSearch {
- public:
-  explicit ChainSearch(const Grid& g)
-      : g_(g), parent_(static_cast<std::size_t>(g.cells()) * 64, -2) {}
+// Exactly two bits set: a bivalue cell, a house with two places.
+constexpr bool TwoBits(std::uint32_t m) {
+  const std::uint32_t rest = m & (m - 1);
+  return rest != 0 && (rest & (rest - 1)) == 0;
+}
 
-  // Every node reached from `start`; `visit(from, to)` sees each link to a node already
-  // reached (how cycles close), and the search returns once `visit` says so.
-  template <class Visit>
-  void Run(int start, const Links& links, Visit&& visit) {
-    for (const int node : touched_) parent_[node] = -2;
-    touched_.clear();
-    queue_.clear();
-    Reach(start, -1);
-    for (std::size_t head = 0; head < queue_.size(); ++head) {
-      const int node = queue_[head];
-      bool stop = false;
-      Follow(node, links, [&](int next) {
-        if (stop) return;
-        if (parent_[next] != -2) {
-          stop = visit(node, next);
-          return;
+// The grid's candidates' nodes numbered densely, off 2k and on 2k + 1, for small tables.
+class Numbering {
+ public:
+  explicit Numbering(const Grid& g) : id_(static_cast<std::size_t>(g.cells()) * 64, -1) {
+    for (int cell = 0; cell < g.cells(); ++cell)
+      for (std::uint32_t m = g.cand(cell); m; m &= m - 1)
+        for (const bool on : {false, true}) {
+          id_[Node(cell, std::countr_zero(m), on)] = static_cast<int>(node_.size());
+          node_.push_back(Node(cell, std::countr_zero(m), on));
         }
-        Reach(next, node);
-      });
-      if (stop) return;
+  }
+  int size() const { return static_cast<int>(node_.size()); }
+  int Id(int node) const { return id_[node]; }
+  int NodeOf(int id) const { return node_[id]; }
+
+ private:
+  std::vector<int> id_;    // per node: its number, or -1
+  std::vector<int> node_;  // per number: the node
+};
+
+// The links of one pass on the grid as a table: the grid does not change while a pass runs
+// its breadth-first search from every candidate, so each node's next nodes are listed once, in
+// the order the search tries them. An off node without a strong link leads nowhere: it may end
+// a chain but never carries one on, so the table leaves the links to it out (most of the weak
+// links) and a search for one asks for the nodes linking to it instead.
+class LinkTable {
+ public:
+  LinkTable(const Grid& g, const Numbering& numbers, const Links& links)
+      : g_(g),
+        numbers_(numbers),
+        links_(links),
+        carries_(numbers.size(), 1),
+        carriedDigits_(g.cells(), 0),
+        carriedPlaces_(static_cast<std::size_t>(3 * g.n()) * (g.n() + 1), 0) {
+    const int count = size();
+    const Shape& shape = g.shape();
+    for (int id = 0; id < count; id += 2) {
+      const int node = NodeOf(id), cell = NodeCell(node), digit = NodeDigit(node);
+      carries_[id] = HasStrongLink(node);
+      if (!carries_[id]) continue;
+      carriedDigits_[cell] |= DigitBit(digit);
+      for (int k = 0; k < 3; ++k)
+        carriedPlaces_[PlacesAt(shape.unitOf[cell * 3 + k], digit)] |= 1u
+                                                                       << shape.posIn[cell * 3 + k];
+    }
+    std::vector<int> listed(count, -1);  // per number: the last node that listed it
+    begin_.reserve(count + 1);
+    begin_.push_back(0);
+    for (int from = 0; from < count; ++from) {
+      auto add = [&](int next) {
+        const int id = Id(next);
+        // A node reached twice (a cell in the row and the box) is tried once, as first listed.
+        if (listed[id] == from) return;
+        listed[id] = from;
+        next_.push_back(id);
+      };
+      const int node = NodeOf(from);
+      if (NodeOn(node))
+        Weak(node, carriedDigits_[NodeCell(node)], carriedPlaces_.data(), add);
+      else if (carries_[from])
+        Strong(node, add);
+      begin_.push_back(static_cast<int>(next_.size()));
     }
   }
 
-  bool Reached(int node) const { return parent_[node] != -2; }
+  // On nodes, and off nodes with a strong link: the nodes the table lists.
+  bool Carries(int id) const { return carries_[id]; }
+  // Calls `f` with each on node whose weak link reaches the off node `node` (as weak links go
+  // both ways, the off nodes of those its on node reaches).
+  template <class F>
+  void LinkingTo(int node, F&& f) const {
+    Weak(node ^ 1, ~0u, nullptr, [&](int next) { f(next ^ 1); });
+  }
 
-  // The path from the start to `node`, start first.
-  std::vector<int> Path(int node) const {
-    std::vector<int> path;
-    for (int n = node; n >= 0; n = parent_[n]) path.push_back(n);
-    std::reverse(path.begin(), path.end());
-    return path;
+  int size() const { return numbers_.size(); }
+  int Id(int node) const { return numbers_.Id(node); }
+  int NodeOf(int id) const { return numbers_.NodeOf(id); }
+  std::span<const int> Next(int id) const {
+    return std::span(next_).subspan(begin_[id], begin_[id + 1] - begin_[id]);
   }
 
  private:
-  void Reach(int node, int from) {
-    parent_[node] = from;
-    touched_.push_back(node);
-    queue_.push_back(node);
-  }
+  int PlacesAt(int unit, int digit) const { return unit * (g_.n() + 1) + digit; }
 
+  // The off nodes an on node's weak links reach, among `digits` of its cell and `places` (per
+  // unit and digit; all when null) along its houses, in the order the search tries them.
   template <class Next>
-  void Follow(int node, const Links& links, Next&& next) {
+  void Weak(int node, std::uint32_t digits, const std::uint32_t* places, Next&& next) const {
     const int cell = NodeCell(node), digit = NodeDigit(node);
     const Shape& shape = g_.shape();
-    if (NodeOn(node)) {
-      if (links.weakY)
-        for (std::uint32_t m = g_.cand(cell) & ~DigitBit(digit); m; m &= m - 1)
-          next(Node(cell, std::countr_zero(m), false));
-      if (links.weakX)
-        for (int k = 0; k < 3; ++k) {
-          const int unit = shape.unitOf[cell * 3 + k];
-          for (std::uint32_t m = g_.Places(unit, digit); m; m &= m - 1) {
-            const int other = g_.UnitCell(unit, std::countr_zero(m));
-            if (other != cell) next(Node(other, digit, false));
-          }
-        }
-      return;
-    }
-    if (links.strongY && std::popcount(g_.cand(cell)) == 2)
+    if (links_.weakY)
+      for (std::uint32_t m = g_.cand(cell) & ~DigitBit(digit) & digits; m; m &= m - 1)
+        next(Node(cell, std::countr_zero(m), false));
+    if (links_.weakX)
+      for (int k = 0; k < 3; ++k) {
+        const int unit = shape.unitOf[cell * 3 + k];
+        std::uint32_t m = g_.Places(unit, digit) & ~(1u << shape.posIn[cell * 3 + k]);
+        if (places) m &= places[PlacesAt(unit, digit)];
+        for (; m; m &= m - 1) next(Node(g_.UnitCell(unit, std::countr_zero(m)), digit, false));
+      }
+  }
+
+  // The on nodes an off node's strong links reach.
+  template <class Next>
+  void Strong(int node, Next&& next) const {
+    const int cell = NodeCell(node), digit = NodeDigit(node);
+    const Shape& shape = g_.shape();
+    if (links_.strongY && TwoBits(g_.cand(cell)))
       next(Node(cell, std::countr_zero(g_.cand(cell) & ~DigitBit(digit)), true));
-    if (links.strongX)
+    if (links_.strongX)
       for (int k = 0; k < 3; ++k) {
         const int unit = shape.unitOf[cell * 3 + k];
         const std::uint32_t places = g_.Places(unit, digit);
-        if (std::popcount(places) != 2) continue;
+        if (!TwoBits(places)) continue;
         for (std::uint32_t m = places; m; m &= m - 1) {
           const int other = g_.UnitCell(unit, std::countr_zero(m));
           if (other != cell) next(Node(other, digit, true));
@@ -94,9 +146,214 @@ class ChainSearch {
       }
   }
 
+  bool HasStrongLink(int node) const {
+    const int cell = NodeCell(node), digit = NodeDigit(node);
+    if (links_.strongY && TwoBits(g_.cand(cell))) return true;
+    if (links_.strongX)
+      for (int k = 0; k < 3; ++k)
+        if (TwoBits(g_.Places(g_.shape().unitOf[cell * 3 + k], digit))) return true;
+    return false;
+  }
+
   const Grid& g_;
-  std::vector<int> parent_;  // -2 not reached, -1 the start
-  std::vector<int> touched_;
+  const Numbering& numbers_;
+  Links links_;
+  std::vector<char> carries_;                 // per number
+  std::vector<std::uint32_t> carriedDigits_;  // per cell: digits whose off node carries
+  std::vector<std::uint32_t> carriedPlaces_;  // per unit and digit: places whose off node does
+  std::vector<int> begin_, next_;
+};
+
+// Which nodes each node leads to at all, through the strongly connected parts of the links
+// (found sinks first, so each part's set is its own nodes and the sets of the parts it links
+// to): a search that cannot reach what it looks for need not run.
+class Reachability {
+ public:
+  explicit Reachability(const LinkTable& table)
+      : table_(table), words_((table.size() + 63) / 64), part_(table.size(), -1) {
+    const int count = table.size();
+    std::vector<int> order(count, -1), low(count, 0), stack;
+    std::vector<char> onStack(count, 0);
+    std::vector<std::pair<int, int>> calls;  // node, next link to try
+    std::vector<int> added(count, -1);       // per part: the last part its set went into
+    int counter = 0;
+    auto enter = [&](int v) {
+      order[v] = low[v] = counter++;
+      stack.push_back(v);
+      onStack[v] = 1;
+      calls.push_back({v, 0});
+    };
+    // Nodes that lead nowhere (most off nodes: no strong link) are no parts of their own; a
+    // link to one adds just its bit.
+    for (int root = 0; root < count; ++root) {
+      if (order[root] >= 0 || Sink(root)) continue;
+      enter(root);
+      while (!calls.empty()) {
+        const int v = calls.back().first;
+        const std::span<const int> next = table.Next(v);
+        if (calls.back().second < static_cast<int>(next.size())) {
+          const int w = next[calls.back().second++];
+          if (Sink(w)) continue;
+          if (order[w] < 0)
+            enter(w);
+          else if (onStack[w])
+            low[v] = std::min(low[v], order[w]);
+          continue;
+        }
+        calls.pop_back();
+        if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[v]);
+        if (low[v] != order[v]) continue;
+        // v roots a part: its members are on the stack down to v.
+        const int part = static_cast<int>(bits_.size()) / words_;
+        const std::size_t top = stack.size();
+        std::size_t bottom = top - 1;
+        while (stack[bottom] != v) --bottom;
+        bits_.resize(bits_.size() + words_, 0);
+        std::uint64_t* bits = &bits_[static_cast<std::size_t>(part) * words_];
+        for (std::size_t k = bottom; k < top; ++k) {
+          part_[stack[k]] = part;
+          onStack[stack[k]] = 0;
+          SetBit(bits, stack[k]);
+        }
+        for (std::size_t k = bottom; k < top; ++k)
+          for (const int w : table.Next(stack[k])) {
+            if (Sink(w)) {
+              SetBit(bits, w);
+              continue;
+            }
+            const int to = part_[w];
+            if (to == part || added[to] == part) continue;
+            added[to] = part;
+            const std::uint64_t* other = &bits_[static_cast<std::size_t>(to) * words_];
+            for (int i = 0; i < words_; ++i) bits[i] |= other[i];
+          }
+        stack.resize(bottom);
+      }
+    }
+  }
+
+  bool Leads(int from, int to) const {
+    if (Sink(from)) return from == to;
+    return bits_[static_cast<std::size_t>(part_[from]) * words_ + to / 64] >> (to % 64) & 1;
+  }
+
+ private:
+  bool Sink(int id) const { return table_.Next(id).empty(); }
+  static void SetBit(std::uint64_t* bits, int id) {
+    bits[id / 64] |= std::uint64_t{1} << (id % 64);
+  }
+
+  const LinkTable& table_;
+  int words_;
+  std::vector<int> part_;            // per number: its strongly connected part
+  std::vector<std::uint64_t> bits_;  // per part: the numbers it leads to
+};
+
+// A breadth-first search over a link table: each node keeps its first parent, so the path
+// back to the start is the shortest and its node count is the chain's complexity.
+class ChainSearch {
+ public:
+  ChainSearch(const LinkTable& table, const Reachability& reach)
+      : table_(table),
+        reach_(reach),
+        parent_(table.size()),
+        depth_(table.size()),
+        seen_(table.size(), 0),
+        closer_(table.size(), 0),
+        linking_(table.size(), 0) {
+    queue_.reserve(table.size());
+  }
+
+  // The nodes reached from `start` within `maxDepth` links, as far as it takes to reach
+  // `target` (-1 for none) and to see the cycles close. `closing(from)` sees, in the order
+  // reached, each node within `maxCycleDepth` links that links back to the start, until it
+  // says it has its cycle.
+  template <class Closing>
+  void Run(int start, int target, int maxDepth, int maxCycleDepth, Closing&& closing) {
+    const std::uint32_t last = stamp_;
+    NextStamp(stamp_, seen_);
+    if (stamp_ < last) {
+      std::fill(closer_.begin(), closer_.end(), 0);
+      std::fill(linking_.begin(), linking_.end(), 0);
+    }
+    const int s = table_.Id(start);
+    const int t = target >= 0 ? table_.Id(target) : -1;
+    // A target the table does not list is reached through the first node linking to it.
+    const bool listed = t < 0 || table_.Carries(t);
+    bool reachable = t >= 0 && listed && reach_.Leads(s, t);
+    if (!listed) {
+      table_.LinkingTo(
+          target, [&](int node) { reachable = reachable || reach_.Leads(s, table_.Id(node)); });
+      if (reachable)
+        table_.LinkingTo(target, [&](int node) { linking_[table_.Id(node)] = stamp_; });
+    }
+    // The nodes that close a cycle, but not those one link out: they close one of two nodes.
+    // Each link comes with its contrapositive (on a to off b with on b to off a, off a to on b
+    // with off b to on a), so the nodes linking to the start are the negations of those its
+    // negation links to.
+    int closers = 0;
+    if (maxCycleDepth > 0) {
+      for (const int id : table_.Next(s)) closer_[id] = stamp_;
+      for (const int negation : table_.Next(s ^ 1))
+        if (const int id = negation ^ 1; closer_[id] != stamp_ && reach_.Leads(s, id)) {
+          closer_[id] = stamp_;
+          ++closers;
+        }
+      for (const int id : table_.Next(s)) closer_[id] = 0;
+    }
+    queue_.clear();
+    Reach(s, -1, 0);
+    bool found = !reachable;
+    for (std::size_t head = 0; head < queue_.size(); ++head) {
+      const int u = queue_[head];
+      const int depth = depth_[u];
+      if (depth >= maxCycleDepth) closers = 0;  // any deeper would close too long a cycle
+      if (found && closers == 0) return;
+      if (depth >= maxDepth) continue;
+      for (const int v : table_.Next(u)) {
+        if (seen_[v] == stamp_) continue;
+        Reach(v, u, depth + 1);
+        if (!found && (v == t || (!listed && linking_[v] == stamp_ && depth + 1 < maxDepth))) {
+          if (v != t) {  // reached only to be counted: it leads nowhere
+            seen_[t] = stamp_;
+            parent_[t] = v;
+            depth_[t] = depth + 2;
+          }
+          found = true;
+        }
+        if (closers > 0 && closer_[v] == stamp_) {
+          --closers;
+          if (closing(table_.NodeOf(v))) closers = 0;
+        }
+      }
+    }
+  }
+
+  bool Reached(int node) const { return seen_[table_.Id(node)] == stamp_; }
+
+  // The path from the start to `node`, start first.
+  std::vector<int> Path(int node) const {
+    std::vector<int> path;
+    for (int id = table_.Id(node); id >= 0; id = parent_[id]) path.push_back(table_.NodeOf(id));
+    std::reverse(path.begin(), path.end());
+    return path;
+  }
+
+ private:
+  void Reach(int id, int from, int depth) {
+    seen_[id] = stamp_;
+    parent_[id] = from;
+    depth_[id] = depth;
+    queue_.push_back(id);
+  }
+
+  const LinkTable& table_;
+  const Reachability& reach_;
+  std::vector<int> parent_, depth_;     // per number: -1 for the start
+  std::vector<std::uint32_t> seen_;     // reached in the search of this stamp
+  std::vector<std::uint32_t> closer_;   // links back to the start of this stamp
+  std::vector<std::uint32_t> linking_;  // links to the target of this stamp
+  std::uint32_t stamp_ = 0;
   std::vector<int> queue_;
 };
 
@@ -160,11 +417,63 @@ int RowMajorCell(const Grid& g, int index) {
   return CellIndex(index % g.n() + 1, index / g.n() + 1, g.n());
 }
 
+// The best chain found so far, and how long a chain of a given base and kind may be to beat
+// it (one found later wins only when it is strictly easier).
+class EasiestChain {
+ public:
+  bool CanWin(double difficulty, int complexity, int kind) const {
+    if (!found_) return true;
+    ScaleChoice probe;
+    probe.step.difficulty = difficulty;
+    probe.complexity = complexity;
+    probe.kind = kind;
+    probe.order = best_.order + 1;
+    return EasierChoice(probe, best_);
+  }
+  // The most nodes a chain of `base` and `kind` may have to win (asked for every start, so
+  // kept until the best changes).
+  int MaxComplexity(double base, int kind) {
+    if (!found_) return INT_MAX;
+    for (const Limit& l : limits_)
+      if (l.base == base && l.kind == kind) return l.complexity;
+    int c = 0;
+    while (CanWin(base + ChainLengthTerm(c + 1), c + 1, kind)) ++c;
+    limits_.push_back({base, kind, c});
+    return c;
+  }
+  void Offer(ScaleStep s, int kind) {
+    const int complexity = s.complexity;
+    if (!CanWin(s.difficulty, complexity, kind)) return;
+    best_ = {std::move(s), complexity, kind, ++order_};
+    found_ = true;
+    limits_.clear();
+  }
+  bool Take(ScaleStep& step) const {
+    if (!found_) return false;
+    step = best_.step;
+    return true;
+  }
+
+ private:
+  struct Limit {
+    double base;
+    int kind, complexity;
+  };
+  ScaleChoice best_;
+  bool found_ = false;
+  int order_ = 0;
+  std::vector<Limit> limits_;
+};
+
+// How many links out a search must go for chains of `maxComplexity` nodes.
+int DepthFor(int maxComplexity) {
+  return maxComplexity == INT_MAX ? INT_MAX : maxComplexity - 1;
+}
+
 }  // namespace
 
 bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step) {
-  ChainSearch search(g);
-  std::vector<ScaleChoice> found;  // kinds 0, 1, 2: X, Y, X+Y
+  EasiestChain best;  // kinds 0, 1, 2: X, Y, X+Y
   const Links passes[] = {
       {true, false, true, false},  // X: one digit along houses
       {true, false, false, true},  // Y: bivalue cells joined by a shared digit
@@ -172,11 +481,15 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step) {
   };
   static const double cycleBase[] = {6.5, 6.5, 7.0};
   static const double chainBase[] = {6.6, 0, 7.0};
-  auto record = [&](ScaleStep s, int complexity, int kind) {
-    s.complexity = complexity;
-    found.push_back({std::move(s), complexity, kind, static_cast<int>(found.size())});
-  };
-  for (int kind = 0; kind < 3; ++kind)
+  const Numbering numbers(g);
+  for (int kind = 0; kind < 3; ++kind) {
+    // A later pass has a base no lower, so it may have nothing left to beat.
+    if (best.MaxComplexity(cycleBase[kind], kind) < 4 &&
+        (kind == 1 || best.MaxComplexity(chainBase[kind], kind) < 2))
+      continue;
+    const LinkTable table(g, numbers, passes[kind]);
+    const Reachability reach(table);
+    ChainSearch search(table, reach);
     for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
       const int cell = RowMajorCell(g, index);
       for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
@@ -184,57 +497,51 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step) {
         if (kind == 1 && std::popcount(g.cand(cell)) != 2) continue;
         const int on = Node(cell, digit, true), off = Node(cell, digit, false);
         // From "on": a cycle back to the start (the first, the shortest: longer ones through
-        // the same start score more), or the start turned off.
-        bool cycled = false;
-        search.Run(on, passes[kind], [&](int from, int next) {
-          if (cycled || next != on || NodeOn(from)) return false;
-          std::vector<int> cycle = search.Path(from);
-          if (cycle.size() < 4 || !DistinctCandidates(cycle)) return false;
-          std::vector<Candidate> removals = CycleRemovals(g, cycle);
-          if (removals.empty()) return false;
-          ScaleStep s;
-          const int complexity = static_cast<int>(cycle.size());
-          s.name = kind == 0   ? (DistinctCells(cycle) == 4 ? "Generalized X-Wing"
-                                                            : "Bidirectional X-Cycle")
-                   : kind == 1 ? "Bidirectional Y-Cycle"
-                               : "Bidirectional Cycle";
-          s.difficulty = cycleBase[kind] + ChainLengthTerm(complexity);
-          s.removals = std::move(removals);
-          s.chain = ChainNodes(cycle);
-          record(std::move(s), complexity, kind);
-          cycled = true;
-          return false;
-        });
+        // the same start score more), or the start turned off. Only as deep as could still win.
+        const int maxCycle = best.MaxComplexity(cycleBase[kind], kind);
+        const int maxChain = kind == 1 ? 0 : best.MaxComplexity(chainBase[kind], kind);
+        search.Run(on, kind == 1 ? -1 : off, DepthFor(std::max(maxCycle, maxChain)),
+                   DepthFor(maxCycle), [&](int from) {
+                     const std::vector<int> cycle = search.Path(from);
+                     if (cycle.size() < 4 || !DistinctCandidates(cycle)) return false;
+                     std::vector<Candidate> removals = CycleRemovals(g, cycle);
+                     if (removals.empty()) return false;
+                     ScaleStep s;
+                     s.complexity = static_cast<int>(cycle.size());
+                     s.name = kind == 0   ? (DistinctCells(cycle) == 4 ? "Generalized X-Wing"
+                                                                       : "Bidirectional X-Cycle")
+                              : kind == 1 ? "Bidirectional Y-Cycle"
+                                          : "Bidirectional Cycle";
+                     s.difficulty = cycleBase[kind] + ChainLengthTerm(s.complexity);
+                     s.removals = std::move(removals);
+                     s.chain = ChainNodes(cycle);
+                     best.Offer(std::move(s), kind);
+                     return true;  // the first cycle found is the start's
+                   });
         if (kind == 1) continue;  // Y chains count only as cycles
-        if (search.Reached(off)) {
-          const std::vector<int> path = search.Path(off);
+        auto chain = [&](int to, const Candidate& c, bool placed) {
+          if (!search.Reached(to)) return;
+          const std::vector<int> path = search.Path(to);
           ScaleStep s;
-          const int complexity = static_cast<int>(path.size());
+          s.complexity = static_cast<int>(path.size());
           s.name =
-              kind == 0 ? (complexity == 6 ? "Turbot Fish" : "Forcing X-Chain") : "Forcing Chain";
-          s.difficulty = chainBase[kind] + ChainLengthTerm(complexity);
-          s.removals = {{cell, digit}};
+              kind == 0 ? (s.complexity == 6 ? "Turbot Fish" : "Forcing X-Chain") : "Forcing Chain";
+          s.difficulty = chainBase[kind] + ChainLengthTerm(s.complexity);
+          if (!best.CanWin(s.difficulty, s.complexity, kind)) return;
+          (placed ? s.placements : s.removals) = {c};
           s.chain = ChainNodes(path);
-          record(std::move(s), complexity, kind);
-        }
+          best.Offer(std::move(s), kind);
+        };
+        chain(off, {cell, digit}, false);
         // From "off": the start turned on.
-        search.Run(off, passes[kind], [](int, int) { return false; });
-        if (search.Reached(on)) {
-          const std::vector<int> path = search.Path(on);
-          ScaleStep s;
-          const int complexity = static_cast<int>(path.size());
-          s.name =
-              kind == 0 ? (complexity == 6 ? "Turbot Fish" : "Forcing X-Chain") : "Forcing Chain";
-          s.difficulty = chainBase[kind] + ChainLengthTerm(complexity);
-          s.placements = {{cell, digit}};
-          s.chain = ChainNodes(path);
-          record(std::move(s), complexity, kind);
-        }
+        const int maxBack = best.MaxComplexity(chainBase[kind], kind);
+        if (maxBack < 2) continue;
+        search.Run(off, on, DepthFor(maxBack), -1, [](int) { return false; });
+        chain(on, {cell, digit}, true);
       }
     }
-  if (found.empty()) return false;
-  step = std::min_element(found.begin(), found.end(), EasierChoice)->step;
-  return true;
+  }
+  return best.Take(step);
 }
 
 // The same search as the triplets': the reference takes pairs of cells that share no house as

@@ -22,8 +22,10 @@ struct NestedFind {
 // rests on (a node may come more than once).
 using DynamicConclusion =
     std::function<void(int node, int complexity, const std::vector<int>& ancestors)>;
-// Every conclusion of the dynamic forcing chains at nesting `level` on `g` (scaledynamic.cpp):
-// what levels 4 and 5 take in on a branch's grid.
+// The conclusions of the dynamic forcing chains at nesting `level` on `g` (scaledynamic.cpp),
+// in the order found, leaving out any no easier than an earlier one of the same node (a nested
+// rule takes a node from its easiest chain, the first of equal ones): what levels 4 and 5 take
+// in on a branch's grid.
 void DynamicConclusions(const Grid& g, int level, const DynamicConclusion& found);
 
 // The finds of the first rule of `level`'s list that takes something off `h`, the grid `g`
