@@ -5,6 +5,7 @@
 // far apart as readily as cells of one box and line, and only cells that see the whole set
 // exclude (not a pair of values seen by two of the three).
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -67,71 +68,75 @@ class Exclusion {
   }
 
   // The combinations of the chosen cells' candidates; true with the step when some candidate
-  // is in none that survives.
+  // is in none that survives. Called for most sets of most passes, so it allocates nothing.
   bool Try(const std::uint64_t* common, ScaleStep& step) {
-    std::vector<int> set(size_);
+    std::array<int, 3> set{};
+    std::array<std::uint32_t, 3> cand{}, keep{}, left{};
+    std::array<int, 3> value{};
     std::uint32_t all = 0;
     for (int i = 0; i < size_; ++i) {
       set[i] = cells_[chosen_[i]];
-      all |= g_.cand(set[i]);
+      cand[i] = g_.cand(set[i]);
+      all |= cand[i];
     }
-    std::vector<std::uint32_t> witnesses;
+    // sees[j]: the earlier cells of the set that cell j sees (they cannot share its value).
+    std::array<std::uint32_t, 3> sees{};
+    for (int j = 1; j < size_; ++j)
+      for (int i = 0; i < j; ++i)
+        if (g_.Sees(set[i], set[j])) sees[j] |= 1u << i;
+    witnesses_of_.clear();
     for (std::size_t w = 0; w < witnesses_.size(); ++w)
       if (common[w / 64] >> (w % 64) & 1) {
         // No cell sees itself, so none of the set is among them.
-        const std::uint32_t cand = g_.cand(witnesses_[w]);
-        if ((cand & ~all) == 0) witnesses.push_back(cand);
+        const std::uint32_t c = g_.cand(witnesses_[w]);
+        if ((c & ~all) == 0) witnesses_of_.push_back(c);
       }
-    if (witnesses.empty()) return false;
-    std::vector<std::uint32_t> keep(size_, 0), left(size_);
-    std::vector<int> value(size_);
-    std::uint32_t used = 0;  // the values of the combination so far, one bit each
+    if (witnesses_of_.empty()) return false;
     int depth = 0;
-    left[0] = g_.cand(set[0]);
+    left[0] = cand[0];
     while (depth >= 0) {
-      if (depth > 0 && left[depth] == 0) {
+      if (left[depth] == 0) {
         --depth;
         continue;
       }
-      if (left[depth] == 0) break;
       const std::uint32_t bit = left[depth] & -left[depth];
       left[depth] &= left[depth] - 1;
       value[depth] = std::countr_zero(bit);
       bool clash = false;
-      for (int j = 0; j < depth && !clash; ++j)
-        clash = value[j] == value[depth] && g_.Sees(set[j], set[depth]);
+      for (std::uint32_t m = sees[depth]; m && !clash; m &= m - 1)
+        clash = value[std::countr_zero(m)] == value[depth];
       if (clash) continue;
       if (depth + 1 < size_) {
         ++depth;
-        left[depth] = g_.cand(set[depth]);
+        left[depth] = cand[depth];
         continue;
       }
-      used = 0;
+      std::uint32_t used = 0;
       bool fresh = false;  // a value no surviving combination has shown yet
       for (int j = 0; j < size_; ++j) {
         used |= 1u << value[j];
         fresh = fresh || !(keep[j] >> value[j] & 1);
       }
       if (!fresh) continue;
-      const bool excluded = std::any_of(witnesses.begin(), witnesses.end(),
-                                        [&](std::uint32_t w) { return (w & ~used) == 0; });
+      bool excluded = false;
+      for (const std::uint32_t w : witnesses_of_) excluded = excluded || (w & ~used) == 0;
       if (excluded) continue;
       bool full = true;
       for (int j = 0; j < size_; ++j) {
         keep[j] |= 1u << value[j];
-        full = full && keep[j] == g_.cand(set[j]);
+        full = full && keep[j] == cand[j];
       }
       if (full) return false;
     }
     std::vector<Candidate> removals;
     for (int j = 0; j < size_; ++j)
-      for (std::uint32_t m = g_.cand(set[j]) & ~keep[j]; m; m &= m - 1)
+      for (std::uint32_t m = cand[j] & ~keep[j]; m; m &= m - 1)
         removals.push_back({set[j], std::countr_zero(m)});
     if (removals.empty()) return false;
     step = ScaleStep{};
     step.name = size_ == 2 ? "Aligned Pair Exclusion" : "Aligned Triplet Exclusion";
     step.difficulty = size_ == 2 ? 6.2 : 7.5;
-    step.cells = std::move(set);
+    step.cells.assign(set.begin(), set.begin() + size_);
     step.removals = std::move(removals);
     return true;
   }
@@ -141,9 +146,10 @@ class Exclusion {
   std::vector<int> cells_;      // the empty cells, row by row
   std::vector<int> witnesses_;  // the empty cells of at most `size_` candidates, row by row
   std::size_t words_ = 0;
-  std::vector<std::uint64_t> seenBy_;  // per entry of cells_: the witnesses that see it
-  std::vector<std::uint64_t> common_;  // per depth: the witnesses that see the cells so far
-  std::vector<int> chosen_;            // indices into cells_
+  std::vector<std::uint64_t> seenBy_;        // per entry of cells_: the witnesses that see it
+  std::vector<std::uint64_t> common_;        // per depth: the witnesses that see the cells so far
+  std::vector<int> chosen_;                  // indices into cells_
+  std::vector<std::uint32_t> witnesses_of_;  // Try's: the candidates of the set's witnesses
 };
 
 }  // namespace
