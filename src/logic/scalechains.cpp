@@ -99,6 +99,19 @@ class LinkTable {
     Weak(node ^ 1, ~0u, nullptr, [&](int next) { f(next ^ 1); });
   }
 
+  // Whether the link, made strong by a loop through it, takes something: a weak link of a
+  // digit along a house holding a third place for it (the only kind of link that removes).
+  bool Removes(int from, int to) const {
+    const int a = NodeCell(NodeOf(from)), b = NodeCell(NodeOf(to)), digit = NodeDigit(NodeOf(to));
+    if (!NodeOn(NodeOf(from)) || a == b) return false;
+    const Shape& shape = g_.shape();
+    for (int k = 0; k < 3; ++k) {
+      const int unit = shape.unitOf[a * 3 + k];
+      if (unit == shape.unitOf[b * 3 + k] && std::popcount(g_.Places(unit, digit)) > 2) return true;
+    }
+    return false;
+  }
+
   int size() const { return numbers_.size(); }
   int Id(int node) const { return numbers_.Id(node); }
   int NodeOf(int id) const { return numbers_.NodeOf(id); }
@@ -209,6 +222,7 @@ class Reachability {
         std::size_t bottom = top - 1;
         while (stack[bottom] != v) --bottom;
         bits_.resize(bits_.size() + words_, 0);
+        removing_.push_back(0);
         std::uint64_t* bits = &bits_[static_cast<std::size_t>(part) * words_];
         for (std::size_t k = bottom; k < top; ++k) {
           part_[stack[k]] = part;
@@ -217,6 +231,7 @@ class Reachability {
         }
         for (std::size_t k = bottom; k < top; ++k)
           for (const int w : table.Next(stack[k])) {
+            if (part_[w] == part && table.Removes(stack[k], w)) removing_[part] = 1;
             if (Sink(w)) {
               SetBit(bits, w);
               continue;
@@ -231,6 +246,10 @@ class Reachability {
       }
     }
   }
+
+  // A loop lies in one part, and takes something only through a link that removes.
+  bool MayLoop(int id) const { return !Sink(id) && removing_[part_[id]]; }
+  bool SamePart(int a, int b) const { return !Sink(a) && !Sink(b) && part_[a] == part_[b]; }
 
   bool Leads(int from, int to) const {
     if (Sink(from)) return from == to;
@@ -247,6 +266,7 @@ class Reachability {
   int words_;
   std::vector<int> part_;            // per number: its strongly connected part
   std::vector<std::uint64_t> bits_;  // per part: the numbers it leads to
+  std::vector<char> removing_;       // per part: holds a link that removes
 };
 
 // A breadth-first search over a link table: each node keeps its first parent, so the path
@@ -265,9 +285,10 @@ class ChainSearch {
   }
 
   // The nodes reached from `start` within `maxDepth` links, as far as it takes to reach
-  // `target` (-1 for none) and to see the cycles close. `closing(from)` sees, in the order
-  // reached, each node within `maxCycleDepth` links that links back to the start, until it
-  // says it has its cycle.
+  // `target` (-1 for none) and to see the cycles close. `closing(from, to)` sees, in the order
+  // tried, each link from a node within `maxCycleDepth` links (at least 2, for a loop of 4) to
+  // a node linking back to the start, until it says it has its cycle. Such a node is seen
+  // whether reached before or not: most are next to the start, and they close longer loops too.
   template <class Closing>
   void Run(int start, int target, int maxDepth, int maxCycleDepth, Closing&& closing) {
     const std::uint32_t last = stamp_;
@@ -287,31 +308,30 @@ class ChainSearch {
       if (reachable)
         table_.LinkingTo(target, [&](int node) { linking_[table_.Id(node)] = stamp_; });
     }
-    // The nodes that close a cycle, but not those one link out: they close one of two nodes.
     // Each link comes with its contrapositive (on a to off b with on b to off a, off a to on b
     // with off b to on a), so the nodes linking to the start are the negations of those its
     // negation links to.
-    int closers = 0;
-    if (maxCycleDepth > 0) {
-      for (const int id : table_.Next(s)) closer_[id] = stamp_;
-      for (const int negation : table_.Next(s ^ 1))
-        if (const int id = negation ^ 1; closer_[id] != stamp_ && reach_.Leads(s, id)) {
-          closer_[id] = stamp_;
-          ++closers;
-        }
-      for (const int id : table_.Next(s)) closer_[id] = 0;
-    }
+    bool cycles = false;
+    if (maxCycleDepth > 0 && reach_.MayLoop(s))
+      for (const int negation : table_.Next(s ^ 1)) {
+        closer_[negation ^ 1] = stamp_;
+        cycles = true;
+      }
     queue_.clear();
     Reach(s, -1, 0);
     bool found = !reachable;
     for (std::size_t head = 0; head < queue_.size(); ++head) {
       const int u = queue_[head];
       const int depth = depth_[u];
-      if (depth >= maxCycleDepth) closers = 0;  // any deeper would close too long a cycle
-      if (found && closers == 0) return;
-      if (depth >= maxDepth) continue;
+      if (depth >= maxCycleDepth) cycles = false;  // any deeper would close too long a cycle
+      if (found && !cycles) return;
+      const bool closes = cycles && depth >= 2;
+      if (depth >= maxDepth && !closes) continue;
+      if (found && !reach_.SamePart(u, s)) continue;  // leads to no loop through the start
       for (const int v : table_.Next(u)) {
-        if (seen_[v] == stamp_) continue;
+        if (closes && closer_[v] == stamp_ && closing(table_.NodeOf(u), table_.NodeOf(v)))
+          cycles = false;
+        if (seen_[v] == stamp_ || depth >= maxDepth) continue;
         Reach(v, u, depth + 1);
         if (!found && (v == t || (!listed && linking_[v] == stamp_ && depth + 1 < maxDepth))) {
           if (v != t) {  // reached only to be counted: it leads nowhere
@@ -320,10 +340,6 @@ class ChainSearch {
             depth_[t] = depth + 2;
           }
           found = true;
-        }
-        if (closers > 0 && closer_[v] == stamp_) {
-          --closers;
-          if (closing(table_.NodeOf(v))) closers = 0;
         }
       }
     }
@@ -364,26 +380,20 @@ std::vector<ScaleNode> ChainNodes(const std::vector<int>& path) {
 }
 
 // What a continuous loop takes: each of its weak links becomes strong, so a digit linked along
-// a house leaves the cells that see both ends, and a cell linked to itself keeps the two digits.
+// a house leaves the cells that see both ends. A cell linked to itself would keep just its two
+// digits, but the players' scale takes nothing there: a loop whose only gain is there is no
+// step, and the others rate as if the cell kept its other digits.
 std::vector<Candidate> CycleRemovals(const Grid& g, const std::vector<int>& cycle) {
   std::vector<Candidate> removals;
-  auto add = [&](int cell, int digit) {
-    const Candidate c{cell, digit};
-    if (g.Has(cell, digit) && std::find(removals.begin(), removals.end(), c) == removals.end())
-      removals.push_back(c);
-  };
   for (std::size_t i = 0; i < cycle.size(); ++i) {
     const int from = cycle[i], to = cycle[(i + 1) % cycle.size()];
-    if (!NodeOn(from)) continue;  // on to off: a weak link
-    const int a = NodeCell(from), b = NodeCell(to);
-    if (a == b) {
-      for (std::uint32_t m = g.cand(a) & ~DigitBit(NodeDigit(from)) & ~DigitBit(NodeDigit(to)); m;
-           m &= m - 1)
-        add(a, std::countr_zero(m));
-    } else {
-      const int d = NodeDigit(from);
-      for (int cell = 0; cell < g.cells(); ++cell)
-        if (cell != a && cell != b && g.Sees(cell, a) && g.Sees(cell, b)) add(cell, d);
+    const int a = NodeCell(from), b = NodeCell(to), d = NodeDigit(from);
+    if (!NodeOn(from) || a == b) continue;  // on to off along a house: a weak link of digit d
+    for (int cell = 0; cell < g.cells(); ++cell) {
+      const Candidate c{cell, d};
+      if (cell != a && cell != b && g.Has(cell, d) && g.Sees(cell, a) && g.Sees(cell, b) &&
+          std::find(removals.begin(), removals.end(), c) == removals.end())
+        removals.push_back(c);
     }
   }
   // A candidate of the loop itself never goes.
@@ -501,8 +511,9 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step) {
         const int maxCycle = best.MaxComplexity(cycleBase[kind], kind);
         const int maxChain = kind == 1 ? 0 : best.MaxComplexity(chainBase[kind], kind);
         search.Run(on, kind == 1 ? -1 : off, DepthFor(std::max(maxCycle, maxChain)),
-                   DepthFor(maxCycle), [&](int from) {
-                     const std::vector<int> cycle = search.Path(from);
+                   DepthFor(maxCycle), [&](int from, int to) {
+                     std::vector<int> cycle = search.Path(from);
+                     cycle.push_back(to);
                      if (cycle.size() < 4 || !DistinctCandidates(cycle)) return false;
                      std::vector<Candidate> removals = CycleRemovals(g, cycle);
                      if (removals.empty()) return false;
@@ -536,7 +547,7 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step) {
         // From "off": the start turned on.
         const int maxBack = best.MaxComplexity(chainBase[kind], kind);
         if (maxBack < 2) continue;
-        search.Run(off, on, DepthFor(maxBack), -1, [](int) { return false; });
+        search.Run(off, on, DepthFor(maxBack), -1, [](int, int) { return false; });
         chain(on, {cell, digit}, true);
       }
     }

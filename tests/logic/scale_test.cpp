@@ -92,6 +92,16 @@ const Rated kRated[] = {
      1.2, "Dynamic Region Forcing Chains (+ Forcing Chains)"},
     {"...4.67....7..........7..15.94.6.5.........98..591.6..3.............2.6...6.4.1..", 11.1, 1.2,
      1.2, "Dynamic Contradiction Forcing Chains (+ Multiple Forcing Chains)"},
+    // Loops through nodes next to their start: an X-cycle; an 18-node Y-cycle (6.5 + 0.4) that
+    // beats a 7.1 chain; 6- and 8-node cycles of the X+Y pass.
+    {"................12..3..4..5.....36...2........7..8.9......7......5...4....612....", 6.5, 1.2,
+     1.2, "Bidirectional X-Cycle"},
+    {"7..........5.8.7.....5...1...96.1.27..7....5..6.3....8.73.921.......64..2..1.....", 6.9, 1.2,
+     1.2, "Bidirectional Y-Cycle"},
+    {"9..8..3..1.2.9...7...5....4.6...8..2..321.4.6......71.34...9...6..3.......5.6....", 7.0, 1.2,
+     1.2, "Bidirectional Cycle"},
+    {"...52.....9...3..4......7...1.....4..8..453..6...1...87.2........8....32.4..8..1.", 7.1, 1.2,
+     1.2, "Bidirectional Cycle"},
 };
 
 TEST(ScaleRating, RatedPuzzles) {
