@@ -26,7 +26,10 @@ class Exclusion {
         const int cell = CellIndex(x, y, n);
         if (g.value(cell)) continue;
         cells_.push_back(cell);
-        if (std::popcount(g.cand(cell)) <= size) witnesses_.push_back(cell);
+        if (std::popcount(g.cand(cell)) <= size) {
+          witnesses_.push_back(cell);
+          witnessCand_.push_back(g.cand(cell));
+        }
       }
     // Which witnesses each cell is seen by, as bits, so a set's common witnesses are an AND.
     words_ = (witnesses_.size() + 63) / 64;
@@ -79,19 +82,27 @@ class Exclusion {
       cand[i] = g_.cand(set[i]);
       all |= cand[i];
     }
+    witnesses_of_.clear();
+    std::uint32_t touched = 0;  // the values the witnesses hold
+    for (std::size_t word = 0; word < words_; ++word)
+      for (std::uint64_t m = common[word]; m; m &= m - 1) {
+        // No cell sees itself, so none of the set is among them.
+        const std::uint32_t c = witnessCand_[word * 64 + std::countr_zero(m)];
+        if ((c & ~all) == 0) {
+          witnesses_of_.push_back(c);
+          touched |= c;
+        }
+      }
+    // A cell none of whose values a witness holds leaves the exclusions to the other two (its
+    // own house rules only strike a pair of values a witness of theirs would): what the set
+    // could take, the pairs' search before it already would have.
+    for (int i = 0; i < size_; ++i)
+      if (!(cand[i] & touched)) return false;
     // sees[j]: the earlier cells of the set that cell j sees (they cannot share its value).
     std::array<std::uint32_t, 3> sees{};
     for (int j = 1; j < size_; ++j)
       for (int i = 0; i < j; ++i)
         if (g_.Sees(set[i], set[j])) sees[j] |= 1u << i;
-    witnesses_of_.clear();
-    for (std::size_t w = 0; w < witnesses_.size(); ++w)
-      if (common[w / 64] >> (w % 64) & 1) {
-        // No cell sees itself, so none of the set is among them.
-        const std::uint32_t c = g_.cand(witnesses_[w]);
-        if ((c & ~all) == 0) witnesses_of_.push_back(c);
-      }
-    if (witnesses_of_.empty()) return false;
     int depth = 0;
     left[0] = cand[0];
     while (depth >= 0) {
@@ -145,6 +156,7 @@ class Exclusion {
   int size_;
   std::vector<int> cells_;      // the empty cells, row by row
   std::vector<int> witnesses_;  // the empty cells of at most `size_` candidates, row by row
+  std::vector<std::uint32_t> witnessCand_;  // their candidates
   std::size_t words_ = 0;
   std::vector<std::uint64_t> seenBy_;        // per entry of cells_: the witnesses that see it
   std::vector<std::uint64_t> common_;        // per depth: the witnesses that see the cells so far
