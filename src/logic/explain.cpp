@@ -106,6 +106,41 @@ std::string WithArticle(const std::string& name) {
   return (std::string("AEIOUX").find(name[0]) != std::string::npos ? "an " : "a ") + name;
 }
 
+// What a forcing chain's branches start from and where they meet: "whichever digit r8c4
+// takes (1, 3 or 7), r7c7 is not 3".
+std::string BranchesText(const Grid& g, const ScaleStep& s) {
+  const Candidate& c = s.placements.empty() ? s.removals.front() : s.placements.front();
+  const std::string conclusion = NodeText(g, {c, !s.placements.empty()});
+  const ScaleNode& first = s.starts.front();
+  if (s.starts.size() == 1)  // one assumption that breaks the board
+    return "if " + NodeText(g, first) +
+           ", what follows makes some candidate both true and false, so " + conclusion;
+  if (s.starts.size() == 2 && s.starts[0].candidate == s.starts[1].candidate)
+    return "whether " + NodeText(g, first) + " or not, " + conclusion;
+  std::vector<std::string> names;
+  const bool oneCell = s.starts[1].candidate.cell == first.candidate.cell;
+  for (const ScaleNode& start : s.starts)
+    names.push_back(oneCell ? g.DigitName(start.candidate.digit)
+                            : g.CellName(start.candidate.cell));
+  if (oneCell)
+    return "whichever digit " + g.CellName(first.candidate.cell) + " takes (" +
+           JoinWords(names, " or ") + "), " + conclusion;
+  // The house that holds every place of the digit, a box first.
+  std::string house = "its house";
+  for (const int kind : {2, 1, 0}) {
+    const int unit = g.shape().unitOf[first.candidate.cell * 3 + kind];
+    bool all = true;
+    for (const ScaleNode& start : s.starts)
+      all = all && g.shape().unitOf[start.candidate.cell * 3 + kind] == unit;
+    if (all) {
+      house = g.UnitName(unit);
+      break;
+    }
+  }
+  return "wherever " + g.DigitName(first.candidate.digit) + " goes in " + house + " (" +
+         JoinWords(names, " or ") + "), " + conclusion;
+}
+
 // A step of the scale's own, told from what it carries: its chain when it has one, else its
 // cells.
 Step FromScale(const Grid& g, const ScaleStep& s) {
@@ -116,6 +151,7 @@ Step FromScale(const Grid& g, const ScaleStep& s) {
   step.placements = s.placements;
   step.removals = s.removals;
   step.difficulty = s.difficulty;
+  for (const ScaleNode& start : s.starts) step.pattern.push_back(start.candidate);
   for (std::size_t i = 0; i < s.chain.size(); ++i) {
     const ScaleNode& node = s.chain[i];
     step.pattern.push_back(node.candidate);
@@ -129,9 +165,11 @@ Step FromScale(const Grid& g, const ScaleStep& s) {
     // "if r1c3 is 7, then r1c5 is not 7, so ... so r1c3 is not 7"
     text += "if " + NodeText(g, s.chain[0]) + ", then " + NodeText(g, s.chain[1]);
     for (std::size_t i = 2; i < s.chain.size(); ++i) text += ", so " + NodeText(g, s.chain[i]);
-    text += "; ";
-  } else if (s.difficulty >= 7.5) {
-    text += "following what each choice forces leads to one conclusion; ";
+    // A loop back to its start holds either way round, so each of its weak links is strong.
+    const bool loop = s.name.find("Cycle") != std::string::npos || s.name == "Generalized X-Wing";
+    text += loop ? ", and so back to the start: the loop holds either way round; " : "; ";
+  } else if (!s.starts.empty()) {
+    text += BranchesText(g, s) + "; ";
   } else if (!s.cells.empty()) {
     text += "the pattern in " + g.CellList(s.cells) + "; ";
   }

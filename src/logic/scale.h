@@ -28,7 +28,11 @@ struct ScaleStep {
   std::vector<Candidate> placements;
   std::vector<Candidate> removals;
   std::vector<ScaleNode> chain;  // a chain's nodes from its start, for chaining steps
-  int complexity = 0;            // a chaining step's node count (what its length term rests on)
+  // A forcing chain's branches: the candidates taken as on or off that each starts from (the
+  // candidates of a cell, the places of a digit in a house, one candidate both ways, or the
+  // one assumption that breaks the board).
+  std::vector<ScaleNode> starts;
+  int complexity = 0;  // a chaining step's node count (what its length term rests on)
 };
 
 // A producer looks for its technique on the grid without changing it and fills `step` with its

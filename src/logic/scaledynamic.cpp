@@ -457,7 +457,8 @@ class Best {
   }
   // `ancestors(out)` adds the nodes the conclusion `node` rests on; asked only when collecting.
   template <class Ancestors>
-  void Offer(int node, int complexity, int kind, const std::string& name, Ancestors&& ancestors) {
+  void Offer(int node, int complexity, int kind, const std::string& name,
+             std::span<const int> starts, Ancestors&& ancestors) {
     if (complexity >= Limit(kind, node)) return;
     if (collect_) {
       collected_[node] = complexity;
@@ -471,6 +472,7 @@ class Best {
     complexity_ = complexity;
     kind_ = kind;
     name_ = name;
+    starts_.assign(starts.begin(), starts.end());
   }
   bool Take(double base, ScaleStep& step) const {
     if (!found_) return false;
@@ -483,6 +485,11 @@ class Best {
       step.placements = {c};
     else
       step.removals = {c};
+    for (const int start : starts_) {
+      step.starts.push_back({{NodeCell(start), NodeDigit(start)}, NodeOn(start)});
+      if (std::find(step.cells.begin(), step.cells.end(), NodeCell(start)) == step.cells.end())
+        step.cells.push_back(NodeCell(start));
+    }
     return true;
   }
 
@@ -493,6 +500,7 @@ class Best {
   bool found_ = false;
   int node_ = 0, complexity_ = 0, kind_ = 0;
   std::string name_;
+  std::vector<int> starts_;
 };
 
 // The sum of the complexities of one node in several branches (its place in each), or no less
@@ -537,7 +545,8 @@ void Contradictions(Pass& pass, int minCandidates, bool keep, const std::string&
             at = pair;
           }
         }
-        best.Offer(start ^ 1, cheapest, kContradiction, name, [&](std::vector<int>& out) {
+        const int assumed[] = {start};
+        best.Offer(start ^ 1, cheapest, kContradiction, name, assumed, [&](std::vector<int>& out) {
           Ancestors(b, at.second, out, marks);  // the candidate off, then on
           Ancestors(b, at.first, out, marks);
         });
@@ -557,7 +566,7 @@ void Common(Pass& pass, std::span<const int> starts, const std::string& name, in
     const std::span<const int> at =
         std::span<const int>(marks.places).subspan(x * starts.size(), starts.size());
     const int c = SumOfComplexities(pass, hs, at, best.Limit(kind, marks.nodes[x]), marks);
-    best.Offer(marks.nodes[x], c, kind, name, [&](std::vector<int>& out) {
+    best.Offer(marks.nodes[x], c, kind, name, starts, [&](std::vector<int>& out) {
       for (std::size_t j = 0; j < hs.size(); ++j) Ancestors(pass.View(hs[j]), at[j], out, marks);
     });
   }

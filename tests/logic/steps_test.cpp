@@ -328,6 +328,7 @@ TEST(StepsExplain, TheSimplestStepOnTheScaleNamedAsPlayersKnowIt) {
     const char* name;  // the first step shown past hidden quads, and what it does
     std::vector<Candidate> removals, placements;
     const char* rated;
+    const char* says = "";
   } table[] = {
       // Box 3: 1 and 3 only in r3c7 and r3c9, so 8 has one place left there, r2c9.
       {"..1.3...67...19...26.........31..89........3.....7....68..........2.358......5.19",
@@ -340,6 +341,13 @@ TEST(StepsExplain, TheSimplestStepOnTheScaleNamedAsPlayersKnowIt) {
        {{At(3, 5, 9), 8}},
        {},
        " Rated as a Turbot Fish, 6.6."},
+      // A forcing chain says where its branches start and where they meet.
+      {"5..8....7..8.2463.....7.....9..8.......93...63.4.............686...4.1...72..1...",
+       "Dynamic Cell Forcing Chains",
+       {{At(7, 7, 9), 3}},
+       {},
+       " Rated 8.9.",
+       "whichever digit r8c4 takes (2, 3 or 7), r7c7 is not 3; r7c7 loses 3."},
   };
   for (const auto& row : table) {
     Grid g(FromText(row.puzzle));
@@ -356,6 +364,7 @@ TEST(StepsExplain, TheSimplestStepOnTheScaleNamedAsPlayersKnowIt) {
         continue;
       }
       EXPECT_TRUE(step.text.ends_with(row.rated)) << step.text;
+      EXPECT_NE(step.text.find(row.says), std::string::npos) << step.text;
       EXPECT_EQ(step.removals, row.removals) << row.name;
       EXPECT_EQ(step.placements, row.placements) << row.name;
     }
