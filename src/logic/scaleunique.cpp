@@ -210,7 +210,7 @@ void LoopSteps(const Grid& g, const std::vector<int>& loop, int a, int b,
 // Every unsolved cell cut to two candidates so that each digit keeps two places, or none, in
 // every unit: the pattern the extras break. Digits with places must keep exactly two, since a
 // unit's cells hold all its missing digits. Propagates what is forced, then tries the choices.
-bool BugPattern(const Grid& g, std::vector<std::uint32_t>& cur, int depth = 0) {
+bool BugPattern(const Grid& g, std::vector<std::uint32_t>& cur, int& budget) {
   const int n = g.n();
   std::vector<std::uint32_t> keep(g.cells());
   for (bool changed = true; changed;) {
@@ -256,12 +256,13 @@ bool BugPattern(const Grid& g, std::vector<std::uint32_t>& cur, int depth = 0) {
         (branch < 0 || std::popcount(cur[cell]) < std::popcount(cur[branch])))
       branch = cell;
   if (branch < 0) return true;
-  if (depth > 64) return false;
+  // Early grids, with few bivalue cells, could branch without end: a bounded search refuses them.
+  if (--budget < 0) return false;
   for (std::uint32_t a = cur[branch]; a; a &= a - 1)
     for (std::uint32_t b = a & (a - 1); b; b &= b - 1) {
       std::vector<std::uint32_t> next = cur;
       next[branch] = (a & -a) | (b & -b);
-      if (BugPattern(g, next, depth + 1)) {
+      if (BugPattern(g, next, budget)) {
         cur = std::move(next);
         return true;
       }
@@ -316,7 +317,8 @@ bool ScaleBug(const Grid& g, ScaleStep& step) {
       }
       if (count > 2) return false;
     }
-  if (!BugPattern(g, bug)) return false;
+  int budget = 256;
+  if (!BugPattern(g, bug, budget)) return false;
   std::vector<int> extraCells;
   std::vector<std::uint32_t> extraOf(g.cells(), 0);
   std::uint32_t extras = 0;
