@@ -207,6 +207,69 @@ void LoopSteps(const Grid& g, const std::vector<int>& loop, int a, int b,
   }
 }
 
+// Every unsolved cell cut to two candidates so that each digit keeps two places, or none, in
+// every unit: the pattern the extras break. Digits with places must keep exactly two, since a
+// unit's cells hold all its missing digits. Propagates what is forced, then tries the choices.
+bool BugPattern(const Grid& g, std::vector<std::uint32_t>& cur, int& budget) {
+  const int n = g.n();
+  std::vector<std::uint32_t> keep(g.cells());
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::fill(keep.begin(), keep.end(), 0);
+    for (int unit = 0; unit < 3 * n; ++unit)
+      for (int d = 1; d <= n; ++d) {
+        if (!g.Places(unit, d)) continue;
+        int places = 0, fixed = 0;
+        for (int k = 0; k < n; ++k) {
+          const int cell = g.UnitCell(unit, k);
+          if (g.value(cell) || !(cur[cell] >> d & 1)) continue;
+          ++places;
+          fixed += std::popcount(cur[cell]) == 2;
+        }
+        if (places < 2 || fixed > 2) return false;
+        if (places > 2 && fixed < 2) continue;
+        // Two places left keep the digit; two cells already cut to it leave the others without.
+        for (int k = 0; k < n; ++k) {
+          const int cell = g.UnitCell(unit, k);
+          if (g.value(cell) || !(cur[cell] >> d & 1) || std::popcount(cur[cell]) == 2) continue;
+          if (places == 2) {
+            keep[cell] |= DigitBit(d);
+          } else {
+            cur[cell] &= ~DigitBit(d);
+            changed = true;
+          }
+        }
+      }
+    for (int cell = 0; cell < g.cells(); ++cell) {
+      if (!g.value(cell) && std::popcount(cur[cell]) < 2) return false;
+      if (!keep[cell]) continue;
+      if (std::popcount(keep[cell]) > 2 || (keep[cell] & cur[cell]) != keep[cell]) return false;
+      if (std::popcount(keep[cell]) == 2) {
+        cur[cell] = keep[cell];
+        changed = true;
+      }
+    }
+  }
+  int branch = -1;
+  for (int cell = 0; cell < g.cells(); ++cell)
+    if (!g.value(cell) && std::popcount(cur[cell]) > 2 &&
+        (branch < 0 || std::popcount(cur[cell]) < std::popcount(cur[branch])))
+      branch = cell;
+  if (branch < 0) return true;
+  // Early grids, with few bivalue cells, could branch without end: a bounded search refuses them.
+  if (--budget < 0) return false;
+  for (std::uint32_t a = cur[branch]; a; a &= a - 1)
+    for (std::uint32_t b = a & (a - 1); b; b &= b - 1) {
+      std::vector<std::uint32_t> next = cur;
+      next[branch] = (a & -a) | (b & -b);
+      if (BugPattern(g, next, budget)) {
+        cur = std::move(next);
+        return true;
+      }
+    }
+  return false;
+}
+
 }  // namespace
 
 bool ScaleUniqueLoop(const Grid& g, ScaleStep& step) {
@@ -238,36 +301,34 @@ bool ScaleUniqueLoop(const Grid& g, ScaleStep& step) {
 
 bool ScaleBug(const Grid& g, ScaleStep& step) {
   const int n = g.n();
-  std::vector<int> extraCells;
-  std::vector<std::uint32_t> extraOf(g.cells(), 0);
+  std::vector<std::uint32_t> bug(g.cells(), 0);
   for (int cell = 0; cell < g.cells(); ++cell) {
     if (g.value(cell)) continue;
-    const int count = std::popcount(g.cand(cell));
-    if (count < 2) return false;
-    if (count == 2) continue;
-    // A digit with more than two places in one of the cell's units is the cell's extra.
-    for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
-      const int d = std::countr_zero(m);
-      for (int k = 0; k < 3; ++k)
-        if (std::popcount(g.Places(g.shape().unitOf[cell * 3 + k], d)) > 2)
-          extraOf[cell] |= DigitBit(d);
-    }
-    if (std::popcount(g.cand(cell) & ~extraOf[cell]) != 2) return false;
-    extraCells.push_back(cell);
+    if (std::popcount(g.cand(cell)) < 2) return false;
+    bug[cell] = g.cand(cell);
   }
-  if (extraCells.empty()) return false;
-  // Without the extras every digit has no place or two in every unit.
+  // Cheap refusal first: bivalue cells alone giving a digit three places in a unit.
   for (int unit = 0; unit < 3 * n; ++unit)
     for (int d = 1; d <= n; ++d) {
       int count = 0;
       for (int k = 0; k < n; ++k) {
         const int cell = g.UnitCell(unit, k);
-        count += g.Has(cell, d) && !(extraOf[cell] >> d & 1);
+        count += std::popcount(bug[cell]) == 2 && (bug[cell] >> d & 1);
       }
-      if (count != 0 && count != 2) return false;
+      if (count > 2) return false;
     }
+  int budget = 256;
+  if (!BugPattern(g, bug, budget)) return false;
+  std::vector<int> extraCells;
+  std::vector<std::uint32_t> extraOf(g.cells(), 0);
   std::uint32_t extras = 0;
-  for (const int cell : extraCells) extras |= extraOf[cell];
+  for (int cell = 0; cell < g.cells(); ++cell) {
+    if (g.value(cell)) continue;
+    extraOf[cell] = g.cand(cell) & ~bug[cell];
+    if (extraOf[cell]) extraCells.push_back(cell);
+    extras |= extraOf[cell];
+  }
+  if (extraCells.empty()) return false;
   step = ScaleStep{};
   step.cells = extraCells;
   if (extraCells.size() == 1 && std::popcount(extras) == 1) {
@@ -284,32 +345,41 @@ bool ScaleBug(const Grid& g, ScaleStep& step) {
       return true;
     }
   }
-  if (extraCells.size() != 2) return false;
-  const int u = extraCells[0], v = extraCells[1];
-  for (const int unit : SharedUnits(g, u, v)) {
-    // Type 4: a digit both keep is locked to the two cells in the unit, so their other common
-    // digit would complete the pattern and goes.
-    const std::uint32_t common = g.cand(u) & ~extraOf[u] & g.cand(v) & ~extraOf[v];
-    if (std::popcount(common) == 2) {
-      for (std::uint32_t m = common; m; m &= m - 1) {
+  // The units all the extra cells share.
+  std::vector<int> units;
+  for (int k = 0; k < 3; ++k) {
+    const int unit = g.shape().unitOf[extraCells[0] * 3 + k];
+    bool all = true;
+    for (const int cell : extraCells) all = all && g.shape().unitOf[cell * 3 + k] == unit;
+    if (all) units.push_back(unit);
+  }
+  if (extraCells.size() == 2) {
+    const int u = extraCells[0], v = extraCells[1];
+    for (const int unit : units)
+      // Type 4: a digit both keep is locked to the two cells in the unit, so one holds it and
+      // the other its extra; each loses its other pattern digit.
+      for (std::uint32_t m = bug[u] & bug[v]; m; m &= m - 1) {
         const int locked = std::countr_zero(m);
         if (std::popcount(g.Places(unit, locked)) != 2) continue;
-        const int other = std::countr_zero(common & ~DigitBit(locked));
         step.name = "BUG type 4";
         step.difficulty = 5.7;
-        step.removals = {{u, other}, {v, other}};
+        step.removals = {{u, std::countr_zero(bug[u] & ~DigitBit(locked))},
+                         {v, std::countr_zero(bug[v] & ~DigitBit(locked))}};
         return true;
       }
-    }
-    const VirtualSet set = NakedWithVirtualCell(g, unit, {u, v}, extras, 6);
-    if (set.k) {
-      step.name = "BUG type 3";
-      step.difficulty = 5.7 + 0.1 * (set.k - 1);
-      step.removals = set.removals;
-      return true;
-    }
   }
-  return false;
+  // Type 3: one of the extra cells takes an extra, so together they act as one cell holding the
+  // extras in a naked set of their unit; the fewest digits wins, the first unit among equals.
+  VirtualSet best;
+  for (const int unit : units) {
+    const VirtualSet set = NakedWithVirtualCell(g, unit, extraCells, extras, 6);
+    if (set.k && (!best.k || set.k < best.k)) best = set;
+  }
+  if (!best.k) return false;
+  step.name = "BUG type 3";
+  step.difficulty = 5.7 + 0.1 * (best.k - 1);
+  step.removals = best.removals;
+  return true;
 }
 
 }  // namespace numquill

@@ -102,6 +102,12 @@ const Rated kRated[] = {
      1.2, "Bidirectional Cycle"},
     {"...52.....9...3..4......7...1.....4..8..453..6...1...87.2........8....32.4..8..1.", 7.1, 1.2,
      1.2, "Bidirectional Cycle"},
+    // BUG+3 whose extras, 8 and 9, act as one cell of a naked pair in their row; BUG+2 with two
+    // extras in a row whose common pattern digit is locked there.
+    {"..............1..2..3....45..........56.4....7.....12......8......63.7..24.......", 5.8, 1.2,
+     1.2, "BUG type 3"},
+    {"................12..3.45........65...1.......62.3........2...6...5...4...7...8...", 5.7, 1.2,
+     1.2, "BUG type 4"},
 };
 
 TEST(ScaleRating, RatedPuzzles) {
