@@ -31,42 +31,87 @@ class Exclusion {
           witnessCand_.push_back(g.cand(cell));
         }
       }
-    // Which witnesses each cell is seen by, as bits, so a set's common witnesses are an AND.
+    // Which witnesses each cell is seen by, as bits, so a set's common witnesses are an AND;
+    // and the other way round, the cells each witness sees and the cells holding each value.
     words_ = (witnesses_.size() + 63) / 64;
+    cellWords_ = (cells_.size() + 63) / 64;
     seenBy_.assign(cells_.size() * words_, 0);
-    for (std::size_t i = 0; i < cells_.size(); ++i)
+    witnessSees_.assign(witnesses_.size() * cellWords_, 0);
+    holding_.assign(static_cast<std::size_t>(n + 1) * cellWords_, 0);
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+      const std::uint64_t bit = 1ull << (i % 64);
       for (std::size_t w = 0; w < witnesses_.size(); ++w)
-        if (g.Sees(cells_[i], witnesses_[w])) seenBy_[i * words_ + w / 64] |= 1ull << (w % 64);
+        if (g.Sees(cells_[i], witnesses_[w])) {
+          seenBy_[i * words_ + w / 64] |= 1ull << (w % 64);
+          witnessSees_[w * cellWords_ + i / 64] |= bit;
+        }
+      for (std::uint32_t m = g.cand(cells_[i]); m; m &= m - 1)
+        holding_[std::countr_zero(m) * cellWords_ + i / 64] |= bit;
+    }
   }
 
   bool Find(ScaleStep& step) {
     if (words_ == 0 || static_cast<int>(cells_.size()) < size_) return false;
     chosen_.assign(size_, 0);
     common_.assign(static_cast<std::size_t>(size_ + 1) * words_, ~0ull);
-    return Choose(0, 0, step);
+    if (witnesses_.size() % 64) common_[words_ - 1] = (1ull << (witnesses_.size() % 64)) - 1;
+    next_.assign(static_cast<std::size_t>(size_) * cellWords_, 0);
+    std::uint32_t values = 0;
+    return Next(common_.data(), 0, next_.data(), values) && Choose(0, step);
   }
 
  private:
+  // Into `out`, the cells from `from` on that could join a partial set whose common witnesses
+  // are `common`: those one of them sees that hold one of their values (a cell holding none
+  // gives the set no removal, below). `values` gets what the witnesses hold; false when none.
+  bool Next(const std::uint64_t* common, std::size_t from, std::uint64_t* out,
+            std::uint32_t& values) const {
+    std::fill(out, out + cellWords_, 0);
+    values = 0;
+    for (std::size_t word = 0; word < words_; ++word)
+      for (std::uint64_t m = common[word]; m; m &= m - 1) {
+        const std::size_t w = word * 64 + std::countr_zero(m);
+        values |= witnessCand_[w];
+        for (std::size_t k = 0; k < cellWords_; ++k) out[k] |= witnessSees_[w * cellWords_ + k];
+      }
+    bool any = false;
+    for (std::size_t k = 0; k < cellWords_; ++k) {
+      std::uint64_t held = 0;
+      for (std::uint32_t m = values; m; m &= m - 1)
+        held |= holding_[std::countr_zero(m) * cellWords_ + k];
+      if (k < from / 64) held = 0;
+      if (k == from / 64) held &= ~0ull << (from % 64);
+      out[k] &= held;
+      any = any || out[k];
+    }
+    return any;
+  }
+
   // Sets in lexicographic order of the reading order. A partial set with no witness left is
   // cut short: without one only the cells' own houses exclude combinations, and what that
   // alone removes the singles and naked sets before this step have already removed.
-  bool Choose(int depth, std::size_t from, ScaleStep& step) {
+  bool Choose(int depth, ScaleStep& step) {
     const std::uint64_t* above = &common_[static_cast<std::size_t>(depth) * words_];
     std::uint64_t* here = &common_[static_cast<std::size_t>(depth + 1) * words_];
-    for (std::size_t i = from; i + (size_ - depth) <= cells_.size(); ++i) {
-      bool any = false;
-      for (std::size_t w = 0; w < words_; ++w) {
-        here[w] = above[w] & seenBy_[i * words_ + w];
-        any = any || here[w];
+    const std::uint64_t* cells = &next_[static_cast<std::size_t>(depth) * cellWords_];
+    for (std::size_t k = 0; k < cellWords_; ++k)
+      for (std::uint64_t bits = cells[k]; bits; bits &= bits - 1) {
+        const std::size_t i = k * 64 + std::countr_zero(bits);
+        // `cells` holds only cells a common witness sees, so `here` is never empty.
+        for (std::size_t w = 0; w < words_; ++w) here[w] = above[w] & seenBy_[i * words_ + w];
+        chosen_[depth] = static_cast<int>(i);
+        if (depth + 1 == size_) {
+          if (Try(here, step)) return true;
+          continue;
+        }
+        std::uint32_t values = 0;
+        if (!Next(here, i + 1, &next_[static_cast<std::size_t>(depth + 1) * cellWords_], values))
+          continue;
+        // What the witnesses of the whole set hold is within `values`.
+        bool held = true;
+        for (int j = 0; j <= depth && held; ++j) held = g_.cand(cells_[chosen_[j]]) & values;
+        if (held && Choose(depth + 1, step)) return true;
       }
-      if (!any) continue;
-      chosen_[depth] = static_cast<int>(i);
-      if (depth + 1 < size_) {
-        if (Choose(depth + 1, i + 1, step)) return true;
-      } else if (Try(here, step)) {
-        return true;
-      }
-    }
     return false;
   }
 
@@ -103,8 +148,13 @@ class Exclusion {
     for (int j = 1; j < size_; ++j)
       for (int i = 0; i < j; ++i)
         if (g_.Sees(set[i], set[j])) sees[j] |= 1u << i;
+    // The values of all but the last cell are chosen one by one; the last cell's values are
+    // tried all at once, as bits: a witness left one value short strikes that value, one left
+    // none strikes them all.
+    const int last = size_ - 1;
     int depth = 0;
     left[0] = cand[0];
+    std::array<std::uint32_t, 3> before{};  // the values of the cells before each depth
     while (depth >= 0) {
       if (left[depth] == 0) {
         --depth;
@@ -117,27 +167,28 @@ class Exclusion {
       for (std::uint32_t m = sees[depth]; m && !clash; m &= m - 1)
         clash = value[std::countr_zero(m)] == value[depth];
       if (clash) continue;
-      if (depth + 1 < size_) {
+      const std::uint32_t used = before[depth] | bit;
+      if (depth + 1 < last) {
         ++depth;
+        before[depth] = used;
         left[depth] = cand[depth];
         continue;
       }
-      std::uint32_t used = 0;
-      bool fresh = false;  // a value no surviving combination has shown yet
-      for (int j = 0; j < size_; ++j) {
-        used |= 1u << value[j];
-        fresh = fresh || !(keep[j] >> value[j] & 1);
+      std::uint32_t struck = 0;
+      for (std::uint32_t m = sees[last]; m; m &= m - 1) struck |= 1u << value[std::countr_zero(m)];
+      for (const std::uint32_t w : witnesses_of_) {
+        const std::uint32_t rest = w & ~used;
+        if ((rest & (rest - 1)) == 0) struck |= rest ? rest : ~0u;
       }
-      if (!fresh) continue;
-      bool excluded = false;
-      for (const std::uint32_t w : witnesses_of_) excluded = excluded || (w & ~used) == 0;
-      if (excluded) continue;
-      bool full = true;
-      for (int j = 0; j < size_; ++j) {
-        keep[j] |= 1u << value[j];
-        full = full && keep[j] == cand[j];
+      const std::uint32_t alive = cand[last] & ~struck;
+      if (alive) {
+        bool full = (keep[last] |= alive) == cand[last];
+        for (int j = 0; j < last; ++j) {
+          keep[j] |= 1u << value[j];
+          full = full && keep[j] == cand[j];
+        }
+        if (full) return false;
       }
-      if (full) return false;
     }
     std::vector<Candidate> removals;
     for (int j = 0; j < size_; ++j)
@@ -158,7 +209,11 @@ class Exclusion {
   std::vector<int> witnesses_;  // the empty cells of at most `size_` candidates, row by row
   std::vector<std::uint32_t> witnessCand_;  // their candidates
   std::size_t words_ = 0;
+  std::size_t cellWords_ = 0;
   std::vector<std::uint64_t> seenBy_;        // per entry of cells_: the witnesses that see it
+  std::vector<std::uint64_t> witnessSees_;   // per witness: the entries of cells_ it sees
+  std::vector<std::uint64_t> holding_;       // per value: the entries of cells_ holding it
+  std::vector<std::uint64_t> next_;          // per depth: the entries that could come next
   std::vector<std::uint64_t> common_;        // per depth: the witnesses that see the cells so far
   std::vector<int> chosen_;                  // indices into cells_
   std::vector<std::uint32_t> witnesses_of_;  // Try's: the candidates of the set's witnesses
