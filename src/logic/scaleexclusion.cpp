@@ -115,6 +115,32 @@ class Exclusion {
     return false;
   }
 
+  // True when every candidate of the set is in a combination whose other cells take values no
+  // witness holds: only a witness of that one value alone would strike it, so nothing goes.
+  bool Escapes(const std::array<std::uint32_t, 3>& cand, std::uint32_t touched,
+               const std::array<std::uint32_t, 3>& sees) const {
+    std::uint32_t alone = 0;  // the values that are a witness's only candidate
+    for (const std::uint32_t w : witnesses_of_) {
+      if (w == 0) return false;  // a cell with no candidate strikes everything
+      if ((w & (w - 1)) == 0) alone |= w;
+    }
+    const auto linked = [&](int a, int b) { return (sees[std::max(a, b)] >> std::min(a, b)) & 1; };
+    for (int j = 0; j < size_; ++j) {
+      if (cand[j] & alone) return false;
+      const int k = j == 0 ? 1 : 0;
+      const int l = j == 2 ? 1 : 2;
+      for (std::uint32_t m = cand[j]; m; m &= m - 1) {
+        const std::uint32_t v = m & -m;
+        const std::uint32_t fk = cand[k] & ~touched & (linked(j, k) ? ~v : ~0u);
+        if (!fk) return false;
+        if (size_ == 2) continue;
+        const std::uint32_t fl = cand[l] & ~touched & (linked(j, l) ? ~v : ~0u);
+        if (!fl || (linked(k, l) && fk == fl && (fk & (fk - 1)) == 0)) return false;
+      }
+    }
+    return true;
+  }
+
   // The combinations of the chosen cells' candidates; true with the step when some candidate
   // is in none that survives. Called for most sets of most passes, so it allocates nothing.
   bool Try(const std::uint64_t* common, ScaleStep& step) {
@@ -148,6 +174,7 @@ class Exclusion {
     for (int j = 1; j < size_; ++j)
       for (int i = 0; i < j; ++i)
         if (g_.Sees(set[i], set[j])) sees[j] |= 1u << i;
+    if (Escapes(cand, touched, sees)) return false;
     // The values of all but the last cell are chosen one by one; the last cell's values are
     // tried all at once, as bits: a witness left one value short strikes that value, one left
     // none strikes them all.
