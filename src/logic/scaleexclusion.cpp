@@ -16,6 +16,12 @@ namespace numquill {
 
 namespace {
 
+// Exactly two bits.
+constexpr bool Two(std::uint32_t m) {
+  const std::uint32_t rest = m & (m - 1);
+  return rest && !(rest & (rest - 1));
+}
+
 class Exclusion {
  public:
   Exclusion(const Grid& g, int size) : g_(g), size_(size) {
@@ -56,6 +62,7 @@ class Exclusion {
     common_.assign(static_cast<std::size_t>(size_ + 1) * words_, ~0ull);
     if (witnesses_.size() % 64) common_[words_ - 1] = (1ull << (witnesses_.size() % 64)) - 1;
     next_.assign(static_cast<std::size_t>(size_) * cellWords_, 0);
+    meet_.assign(static_cast<std::size_t>(size_) * cellWords_, 0);
     std::uint32_t values = 0;
     return Next(common_.data(), 0, next_.data(), values) && Choose(0, step);
   }
@@ -87,6 +94,44 @@ class Exclusion {
     return any;
   }
 
+  // Into `out`, the cells from `from` on that complete the `chosen` first cells of a set whose
+  // witnesses, of those in `common`, hold a value of each cell (the others' sets Try passes
+  // over): a witness counts for the cells it sees that hold what it has beyond the first cells.
+  bool Last(const std::uint64_t* common, int chosen, std::size_t from, std::uint64_t* out) {
+    std::uint32_t first = 0;
+    for (int j = 0; j < chosen; ++j) first |= g_.cand(cells_[chosen_[j]]);
+    std::fill(out, out + cellWords_, 0);
+    // per first cell, then for the last: the cells where a witness counts holding its value
+    std::vector<std::uint64_t>& meet = meet_;
+    std::fill(meet.begin(), meet.end(), 0);
+    std::uint64_t* lastMeet = &meet[static_cast<std::size_t>(chosen) * cellWords_];
+    for (std::size_t word = 0; word < words_; ++word)
+      for (std::uint64_t m = common[word]; m; m &= m - 1) {
+        const std::size_t w = word * 64 + std::countr_zero(m);
+        const std::uint32_t c = witnessCand_[w];
+        for (std::size_t k = 0; k < cellWords_; ++k) {
+          std::uint64_t counts = witnessSees_[w * cellWords_ + k], holds = 0;
+          for (std::uint32_t v = c & ~first; v; v &= v - 1)
+            counts &= holding_[std::countr_zero(v) * cellWords_ + k];
+          for (std::uint32_t v = c; v; v &= v - 1)
+            holds |= holding_[std::countr_zero(v) * cellWords_ + k];
+          for (int j = 0; j < chosen; ++j)
+            if (g_.cand(cells_[chosen_[j]]) & c) meet[j * cellWords_ + k] |= counts;
+          lastMeet[k] |= counts & holds;
+        }
+      }
+    bool any = false;
+    for (std::size_t k = 0; k < cellWords_; ++k) {
+      std::uint64_t ok = lastMeet[k];
+      for (int j = 0; j < chosen; ++j) ok &= meet[j * cellWords_ + k];
+      if (k < from / 64) ok = 0;
+      if (k == from / 64) ok &= ~0ull << (from % 64);
+      out[k] = ok;
+      any = any || ok;
+    }
+    return any;
+  }
+
   // Sets in lexicographic order of the reading order. A partial set with no witness left is
   // cut short: without one only the cells' own houses exclude combinations, and what that
   // alone removes the singles and naked sets before this step have already removed.
@@ -104,9 +149,13 @@ class Exclusion {
           if (Try(here, step)) return true;
           continue;
         }
-        std::uint32_t values = 0;
-        if (!Next(here, i + 1, &next_[static_cast<std::size_t>(depth + 1) * cellWords_], values))
+        std::uint64_t* out = &next_[static_cast<std::size_t>(depth + 1) * cellWords_];
+        if (depth + 2 == size_) {
+          if (Last(here, depth + 1, i + 1, out) && Choose(depth + 1, step)) return true;
           continue;
+        }
+        std::uint32_t values = 0;
+        if (!Next(here, i + 1, out, values)) continue;
         // What the witnesses of the whole set hold is within `values`.
         bool held = true;
         for (int j = 0; j <= depth && held; ++j) held = g_.cand(cells_[chosen_[j]]) & values;
@@ -115,8 +164,9 @@ class Exclusion {
     return false;
   }
 
-  // True when every candidate of the set is in a combination whose other cells take values no
-  // witness holds: only a witness of that one value alone would strike it, so nothing goes.
+  // True when every candidate of the set is in a combination no witness strikes, found without
+  // trying them all: one other cell takes a value no witness of at most two values pairs with
+  // the candidate, the last a value no witness holds.
   bool Escapes(const std::array<std::uint32_t, 3>& cand, std::uint32_t touched,
                const std::array<std::uint32_t, 3>& sees) const {
     std::uint32_t alone = 0;  // the values that are a witness's only candidate
@@ -124,18 +174,30 @@ class Exclusion {
       if (w == 0) return false;  // a cell with no candidate strikes everything
       if ((w & (w - 1)) == 0) alone |= w;
     }
-    const auto linked = [&](int a, int b) { return (sees[std::max(a, b)] >> std::min(a, b)) & 1; };
+    const auto linked = [&](int a, int b) -> bool {
+      return (sees[std::max(a, b)] >> std::min(a, b)) & 1;
+    };
+    // Two cells, one value from each set, different when the cells see each other.
+    const auto apart = [](std::uint32_t x, std::uint32_t y, bool see) {
+      return x && y && !(see && x == y && (x & (x - 1)) == 0);
+    };
     for (int j = 0; j < size_; ++j) {
       if (cand[j] & alone) return false;
       const int k = j == 0 ? 1 : 0;
       const int l = j == 2 ? 1 : 2;
       for (std::uint32_t m = cand[j]; m; m &= m - 1) {
         const std::uint32_t v = m & -m;
-        const std::uint32_t fk = cand[k] & ~touched & (linked(j, k) ? ~v : ~0u);
-        if (!fk) return false;
-        if (size_ == 2) continue;
-        const std::uint32_t fl = cand[l] & ~touched & (linked(j, l) ? ~v : ~0u);
-        if (!fl || (linked(k, l) && fk == fl && (fk & (fk - 1)) == 0)) return false;
+        std::uint32_t bad = alone;  // what a witness strikes together with v
+        for (const std::uint32_t w : witnesses_of_)
+          if ((w & v) && Two(w)) bad |= w & ~v;
+        const std::uint32_t ak = cand[k] & ~bad & (linked(j, k) ? ~v : ~0u);
+        if (size_ == 2) {
+          if (!ak) return false;
+          continue;
+        }
+        const std::uint32_t al = cand[l] & ~bad & (linked(j, l) ? ~v : ~0u);
+        if (!apart(ak, al & ~touched, linked(k, l)) && !apart(ak & ~touched, al, linked(k, l)))
+          return false;
       }
     }
     return true;
@@ -241,6 +303,7 @@ class Exclusion {
   std::vector<std::uint64_t> witnessSees_;   // per witness: the entries of cells_ it sees
   std::vector<std::uint64_t> holding_;       // per value: the entries of cells_ holding it
   std::vector<std::uint64_t> next_;          // per depth: the entries that could come next
+  std::vector<std::uint64_t> meet_;          // Last's: per cell of the set, where it meets one
   std::vector<std::uint64_t> common_;        // per depth: the witnesses that see the cells so far
   std::vector<int> chosen_;                  // indices into cells_
   std::vector<std::uint32_t> witnesses_of_;  // Try's: the candidates of the set's witnesses
