@@ -16,6 +16,12 @@ namespace numquill {
 
 namespace {
 
+// Exactly two bits.
+constexpr bool Two(std::uint32_t m) {
+  const std::uint32_t rest = m & (m - 1);
+  return rest && !(rest & (rest - 1));
+}
+
 class Exclusion {
  public:
   Exclusion(const Grid& g, int size) : g_(g), size_(size) {
@@ -31,43 +37,170 @@ class Exclusion {
           witnessCand_.push_back(g.cand(cell));
         }
       }
-    // Which witnesses each cell is seen by, as bits, so a set's common witnesses are an AND.
+    // Which witnesses each cell is seen by, as bits, so a set's common witnesses are an AND;
+    // and the other way round, the cells each witness sees and the cells holding each value.
     words_ = (witnesses_.size() + 63) / 64;
+    cellWords_ = (cells_.size() + 63) / 64;
     seenBy_.assign(cells_.size() * words_, 0);
-    for (std::size_t i = 0; i < cells_.size(); ++i)
+    witnessSees_.assign(witnesses_.size() * cellWords_, 0);
+    holding_.assign(static_cast<std::size_t>(n + 1) * cellWords_, 0);
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+      const std::uint64_t bit = 1ull << (i % 64);
       for (std::size_t w = 0; w < witnesses_.size(); ++w)
-        if (g.Sees(cells_[i], witnesses_[w])) seenBy_[i * words_ + w / 64] |= 1ull << (w % 64);
+        if (g.Sees(cells_[i], witnesses_[w])) {
+          seenBy_[i * words_ + w / 64] |= 1ull << (w % 64);
+          witnessSees_[w * cellWords_ + i / 64] |= bit;
+        }
+      for (std::uint32_t m = g.cand(cells_[i]); m; m &= m - 1)
+        holding_[std::countr_zero(m) * cellWords_ + i / 64] |= bit;
+    }
   }
 
   bool Find(ScaleStep& step) {
     if (words_ == 0 || static_cast<int>(cells_.size()) < size_) return false;
     chosen_.assign(size_, 0);
     common_.assign(static_cast<std::size_t>(size_ + 1) * words_, ~0ull);
-    return Choose(0, 0, step);
+    if (witnesses_.size() % 64) common_[words_ - 1] = (1ull << (witnesses_.size() % 64)) - 1;
+    next_.assign(static_cast<std::size_t>(size_) * cellWords_, 0);
+    meet_.assign(static_cast<std::size_t>(size_) * cellWords_, 0);
+    std::uint32_t values = 0;
+    return Next(common_.data(), 0, next_.data(), values) && Choose(0, step);
   }
 
  private:
+  // Into `out`, the cells from `from` on that could join a partial set whose common witnesses
+  // are `common`: those one of them sees that hold one of their values (a cell holding none
+  // gives the set no removal, below). `values` gets what the witnesses hold; false when none.
+  bool Next(const std::uint64_t* common, std::size_t from, std::uint64_t* out,
+            std::uint32_t& values) const {
+    std::fill(out, out + cellWords_, 0);
+    values = 0;
+    for (std::size_t word = 0; word < words_; ++word)
+      for (std::uint64_t m = common[word]; m; m &= m - 1) {
+        const std::size_t w = word * 64 + std::countr_zero(m);
+        values |= witnessCand_[w];
+        for (std::size_t k = 0; k < cellWords_; ++k) out[k] |= witnessSees_[w * cellWords_ + k];
+      }
+    bool any = false;
+    for (std::size_t k = 0; k < cellWords_; ++k) {
+      std::uint64_t held = 0;
+      for (std::uint32_t m = values; m; m &= m - 1)
+        held |= holding_[std::countr_zero(m) * cellWords_ + k];
+      if (k < from / 64) held = 0;
+      if (k == from / 64) held &= ~0ull << (from % 64);
+      out[k] &= held;
+      any = any || out[k];
+    }
+    return any;
+  }
+
+  // Into `out`, the cells from `from` on that complete the `chosen` first cells of a set whose
+  // witnesses, of those in `common`, hold a value of each cell (the others' sets Try passes
+  // over): a witness counts for the cells it sees that hold what it has beyond the first cells.
+  bool Last(const std::uint64_t* common, int chosen, std::size_t from, std::uint64_t* out) {
+    std::uint32_t first = 0;
+    for (int j = 0; j < chosen; ++j) first |= g_.cand(cells_[chosen_[j]]);
+    std::fill(out, out + cellWords_, 0);
+    // per first cell, then for the last: the cells where a witness counts holding its value
+    std::vector<std::uint64_t>& meet = meet_;
+    std::fill(meet.begin(), meet.end(), 0);
+    std::uint64_t* lastMeet = &meet[static_cast<std::size_t>(chosen) * cellWords_];
+    for (std::size_t word = 0; word < words_; ++word)
+      for (std::uint64_t m = common[word]; m; m &= m - 1) {
+        const std::size_t w = word * 64 + std::countr_zero(m);
+        const std::uint32_t c = witnessCand_[w];
+        for (std::size_t k = 0; k < cellWords_; ++k) {
+          std::uint64_t counts = witnessSees_[w * cellWords_ + k], holds = 0;
+          for (std::uint32_t v = c & ~first; v; v &= v - 1)
+            counts &= holding_[std::countr_zero(v) * cellWords_ + k];
+          for (std::uint32_t v = c; v; v &= v - 1)
+            holds |= holding_[std::countr_zero(v) * cellWords_ + k];
+          for (int j = 0; j < chosen; ++j)
+            if (g_.cand(cells_[chosen_[j]]) & c) meet[j * cellWords_ + k] |= counts;
+          lastMeet[k] |= counts & holds;
+        }
+      }
+    bool any = false;
+    for (std::size_t k = 0; k < cellWords_; ++k) {
+      std::uint64_t ok = lastMeet[k];
+      for (int j = 0; j < chosen; ++j) ok &= meet[j * cellWords_ + k];
+      if (k < from / 64) ok = 0;
+      if (k == from / 64) ok &= ~0ull << (from % 64);
+      out[k] = ok;
+      any = any || ok;
+    }
+    return any;
+  }
+
   // Sets in lexicographic order of the reading order. A partial set with no witness left is
   // cut short: without one only the cells' own houses exclude combinations, and what that
   // alone removes the singles and naked sets before this step have already removed.
-  bool Choose(int depth, std::size_t from, ScaleStep& step) {
+  bool Choose(int depth, ScaleStep& step) {
     const std::uint64_t* above = &common_[static_cast<std::size_t>(depth) * words_];
     std::uint64_t* here = &common_[static_cast<std::size_t>(depth + 1) * words_];
-    for (std::size_t i = from; i + (size_ - depth) <= cells_.size(); ++i) {
-      bool any = false;
-      for (std::size_t w = 0; w < words_; ++w) {
-        here[w] = above[w] & seenBy_[i * words_ + w];
-        any = any || here[w];
+    const std::uint64_t* cells = &next_[static_cast<std::size_t>(depth) * cellWords_];
+    for (std::size_t k = 0; k < cellWords_; ++k)
+      for (std::uint64_t bits = cells[k]; bits; bits &= bits - 1) {
+        const std::size_t i = k * 64 + std::countr_zero(bits);
+        // `cells` holds only cells a common witness sees, so `here` is never empty.
+        for (std::size_t w = 0; w < words_; ++w) here[w] = above[w] & seenBy_[i * words_ + w];
+        chosen_[depth] = static_cast<int>(i);
+        if (depth + 1 == size_) {
+          if (Try(here, step)) return true;
+          continue;
+        }
+        std::uint64_t* out = &next_[static_cast<std::size_t>(depth + 1) * cellWords_];
+        if (depth + 2 == size_) {
+          if (Last(here, depth + 1, i + 1, out) && Choose(depth + 1, step)) return true;
+          continue;
+        }
+        std::uint32_t values = 0;
+        if (!Next(here, i + 1, out, values)) continue;
+        // What the witnesses of the whole set hold is within `values`.
+        bool held = true;
+        for (int j = 0; j <= depth && held; ++j) held = g_.cand(cells_[chosen_[j]]) & values;
+        if (held && Choose(depth + 1, step)) return true;
       }
-      if (!any) continue;
-      chosen_[depth] = static_cast<int>(i);
-      if (depth + 1 < size_) {
-        if (Choose(depth + 1, i + 1, step)) return true;
-      } else if (Try(here, step)) {
-        return true;
+    return false;
+  }
+
+  // True when every candidate of the set is in a combination no witness strikes, found without
+  // trying them all: one other cell takes a value no witness of at most two values pairs with
+  // the candidate, the last a value no witness holds.
+  bool Escapes(const std::array<std::uint32_t, 3>& cand, std::uint32_t touched,
+               const std::array<std::uint32_t, 3>& sees) const {
+    std::uint32_t alone = 0;  // the values that are a witness's only candidate
+    for (const std::uint32_t w : witnesses_of_) {
+      if (w == 0) return false;  // a cell with no candidate strikes everything
+      if ((w & (w - 1)) == 0) alone |= w;
+    }
+    const auto linked = [&](int a, int b) -> bool {
+      return (sees[std::max(a, b)] >> std::min(a, b)) & 1;
+    };
+    // Two cells, one value from each set, different when the cells see each other.
+    const auto apart = [](std::uint32_t x, std::uint32_t y, bool see) {
+      return x && y && !(see && x == y && (x & (x - 1)) == 0);
+    };
+    for (int j = 0; j < size_; ++j) {
+      if (cand[j] & alone) return false;
+      const int k = j == 0 ? 1 : 0;
+      const int l = j == 2 ? 1 : 2;
+      for (std::uint32_t m = cand[j]; m; m &= m - 1) {
+        const std::uint32_t v = m & -m;
+        std::uint32_t bad = alone;  // what a witness strikes together with v
+        for (const std::uint32_t w : witnesses_of_)
+          if ((w & v) && Two(w)) bad |= w & ~v;
+        const std::uint32_t ak = cand[k] & ~bad & (linked(j, k) ? ~v : ~0u);
+        if (size_ == 2) {
+          if (!ak) return false;
+          continue;
+        }
+        const std::uint32_t al = cand[l] & ~bad & (linked(j, l) ? ~v : ~0u);
+        if (!apart(ak, al & ~touched, linked(k, l)) && !apart(ak & ~touched, al, linked(k, l)))
+          return false;
       }
     }
-    return false;
+    return true;
   }
 
   // The combinations of the chosen cells' candidates; true with the step when some candidate
@@ -103,8 +236,14 @@ class Exclusion {
     for (int j = 1; j < size_; ++j)
       for (int i = 0; i < j; ++i)
         if (g_.Sees(set[i], set[j])) sees[j] |= 1u << i;
+    if (Escapes(cand, touched, sees)) return false;
+    // The values of all but the last cell are chosen one by one; the last cell's values are
+    // tried all at once, as bits: a witness left one value short strikes that value, one left
+    // none strikes them all.
+    const int last = size_ - 1;
     int depth = 0;
     left[0] = cand[0];
+    std::array<std::uint32_t, 3> before{};  // the values of the cells before each depth
     while (depth >= 0) {
       if (left[depth] == 0) {
         --depth;
@@ -117,27 +256,28 @@ class Exclusion {
       for (std::uint32_t m = sees[depth]; m && !clash; m &= m - 1)
         clash = value[std::countr_zero(m)] == value[depth];
       if (clash) continue;
-      if (depth + 1 < size_) {
+      const std::uint32_t used = before[depth] | bit;
+      if (depth + 1 < last) {
         ++depth;
+        before[depth] = used;
         left[depth] = cand[depth];
         continue;
       }
-      std::uint32_t used = 0;
-      bool fresh = false;  // a value no surviving combination has shown yet
-      for (int j = 0; j < size_; ++j) {
-        used |= 1u << value[j];
-        fresh = fresh || !(keep[j] >> value[j] & 1);
+      std::uint32_t struck = 0;
+      for (std::uint32_t m = sees[last]; m; m &= m - 1) struck |= 1u << value[std::countr_zero(m)];
+      for (const std::uint32_t w : witnesses_of_) {
+        const std::uint32_t rest = w & ~used;
+        if ((rest & (rest - 1)) == 0) struck |= rest ? rest : ~0u;
       }
-      if (!fresh) continue;
-      bool excluded = false;
-      for (const std::uint32_t w : witnesses_of_) excluded = excluded || (w & ~used) == 0;
-      if (excluded) continue;
-      bool full = true;
-      for (int j = 0; j < size_; ++j) {
-        keep[j] |= 1u << value[j];
-        full = full && keep[j] == cand[j];
+      const std::uint32_t alive = cand[last] & ~struck;
+      if (alive) {
+        bool full = (keep[last] |= alive) == cand[last];
+        for (int j = 0; j < last; ++j) {
+          keep[j] |= 1u << value[j];
+          full = full && keep[j] == cand[j];
+        }
+        if (full) return false;
       }
-      if (full) return false;
     }
     std::vector<Candidate> removals;
     for (int j = 0; j < size_; ++j)
@@ -158,7 +298,12 @@ class Exclusion {
   std::vector<int> witnesses_;  // the empty cells of at most `size_` candidates, row by row
   std::vector<std::uint32_t> witnessCand_;  // their candidates
   std::size_t words_ = 0;
+  std::size_t cellWords_ = 0;
   std::vector<std::uint64_t> seenBy_;        // per entry of cells_: the witnesses that see it
+  std::vector<std::uint64_t> witnessSees_;   // per witness: the entries of cells_ it sees
+  std::vector<std::uint64_t> holding_;       // per value: the entries of cells_ holding it
+  std::vector<std::uint64_t> next_;          // per depth: the entries that could come next
+  std::vector<std::uint64_t> meet_;          // Last's: per cell of the set, where it meets one
   std::vector<std::uint64_t> common_;        // per depth: the witnesses that see the cells so far
   std::vector<int> chosen_;                  // indices into cells_
   std::vector<std::uint32_t> witnesses_of_;  // Try's: the candidates of the set's witnesses
