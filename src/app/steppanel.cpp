@@ -161,17 +161,10 @@ std::string StepPanel::LookAt(const Step& step) const {
     if (cells.empty())
       for (const Candidate& c : *list) cells.push_back(c.cell);
   const Grid g(board_);
-  const int n = g.n();
   std::string where = step.units.empty() ? std::string() : g.UnitName(step.units.front());
-  for (const int kind : {2, 1, 0}) {
-    for (int unit = kind * n; unit < (kind + 1) * n && where.empty() && !cells.empty(); ++unit) {
-      bool all = true;
-      for (const int cell : cells) {
-        const int of = kind == 0 ? g.ColumnOf(cell) : kind == 1 ? g.RowOf(cell) : g.BoxOf(cell);
-        all = all && of == unit;
-      }
-      if (all) where = g.UnitName(unit);
-    }
+  if (where.empty() && !cells.empty()) {
+    const int unit = g.UnitHolding(cells);
+    if (unit >= 0) where = g.UnitName(unit);
   }
   if (where.empty()) {
     if (cells.size() > 4) cells.resize(4);

@@ -22,4 +22,10 @@ constexpr int CountDigits(std::uint32_t x) {
   return static_cast<int>((x * 0x01010101u) >> 24);
 }
 
+// Exactly two digits in a mask: a bivalue cell, a house with two places.
+constexpr bool TwoDigits(std::uint32_t m) {
+  const std::uint32_t rest = m & (m - 1);
+  return rest != 0 && (rest & (rest - 1)) == 0;
+}
+
 }  // namespace numquill

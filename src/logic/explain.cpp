@@ -125,18 +125,10 @@ std::string BranchesText(const Grid& g, const ScaleStep& s) {
   if (oneCell)
     return "whichever digit " + g.CellName(first.candidate.cell) + " takes (" +
            JoinWords(names, " or ") + "), " + conclusion;
-  // The house that holds every place of the digit, a box first.
-  std::string house = "its house";
-  for (const int kind : {2, 1, 0}) {
-    const int unit = g.shape().unitOf[first.candidate.cell * 3 + kind];
-    bool all = true;
-    for (const ScaleNode& start : s.starts)
-      all = all && g.shape().unitOf[start.candidate.cell * 3 + kind] == unit;
-    if (all) {
-      house = g.UnitName(unit);
-      break;
-    }
-  }
+  std::vector<int> places;
+  for (const ScaleNode& start : s.starts) places.push_back(start.candidate.cell);
+  const int unit = g.UnitHolding(places);
+  const std::string house = unit >= 0 ? g.UnitName(unit) : "its house";
   return "wherever " + g.DigitName(first.candidate.digit) + " goes in " + house + " (" +
          JoinWords(names, " or ") + "), " + conclusion;
 }

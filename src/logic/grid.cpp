@@ -34,6 +34,16 @@ void Grid::Remove(int cell, int digit) {
         ~(1u << shape_->posIn[cell * 3 + k]);
 }
 
+int Grid::UnitHolding(const std::vector<int>& cells) const {
+  for (const int kind : {2, 1, 0}) {
+    const int unit = shape_->unitOf[cells.front() * 3 + kind];
+    bool all = true;
+    for (const int cell : cells) all = all && shape_->unitOf[cell * 3 + kind] == unit;
+    if (all) return unit;
+  }
+  return -1;
+}
+
 std::string Grid::CellName(int cell) const {
   return "r" + std::to_string(CellRow(cell, n())) + "c" + std::to_string(CellColumn(cell, n()));
 }

@@ -39,6 +39,9 @@ class Grid {
   int BoxOf(int cell) const { return shape_->unitOf[cell * 3 + 2]; }
   // The positions in `unit` where `digit` is a candidate, bit k for the unit's k-th cell.
   std::uint32_t Places(int unit, int digit) const { return places_[unit * (n() + 1) + digit]; }
+  // The unit that holds every one of `cells` (not empty), a box first, then a row, then a
+  // column; -1 when none does.
+  int UnitHolding(const std::vector<int>& cells) const;
   // Two different cells that share a row, column or box (inline: the pattern searches ask it
   // in their innermost loops).
   bool Sees(int a, int b) const {

@@ -95,15 +95,10 @@ bool FindFault(const Grid& g, Step& step) {
 }
 
 Step NextStep(const Grid& g, bool unique) {
-  return NextStep(g, unique, 1e9);
-}
-
-Step NextStep(const Grid& g, bool unique, double maxDifficulty) {
   Step step;
   if (FindFault(g, step)) return step;
   if (g.EmptyCells() == 0) return Named(Technique::Solved, "The puzzle is solved.");
   for (const Finder& finder : Finders()) {
-    if (BaseDifficulty(finder.technique) > maxDifficulty) continue;
     if (finder.needsUnique && !unique) continue;
     step = Step{};
     if (finder.find(g, step)) return step;

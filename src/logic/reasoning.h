@@ -17,8 +17,6 @@ bool FindFault(const Grid& g, Step& step);
 // board is full, or Stuck when no technique applies. Unique rectangles are tried only with
 // `unique` (the puzzle is known to have exactly one solution).
 Step NextStep(const Grid& g, bool unique);
-// The same, trying only techniques of at most `maxDifficulty`: Stuck when none of those applies.
-Step NextStep(const Grid& g, bool unique, double maxDifficulty);
 
 // The step Explain shows: the simplest on the players' scale, in our own finder's words where
 // one finds a step the scale rates as simple, else the scale's own step, named as players name

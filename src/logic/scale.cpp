@@ -143,7 +143,13 @@ Rating RateOnScale(const Grid& grid, int solutions, double maxEr, SearchControl*
   Grid g = grid;
   bool placed = false;
   double er = 0, ep = 0;
-  auto finish = [&] {
+  // ER and EP as printed, the techniques easiest first, the level.
+  // `stuck`: no step found, the scale's mark for "beyond every technique" (or beyond what was
+  // asked).
+  auto finish = [&](bool stuck) {
+    rating.er = stuck ? 20.0 : RoundScale(er);
+    rating.ep = stuck && !placed ? 20.0 : RoundScale(ep);
+    if (stuck && rating.steps == 0) rating.ed = 20.0;
     std::stable_sort(
         rating.used.begin(), rating.used.end(),
         [](const TechniqueUse& a, const TechniqueUse& b) { return a.hardest < b.hardest; });
@@ -162,12 +168,8 @@ Rating RateOnScale(const Grid& grid, int solutions, double maxEr, SearchControl*
       return rating;
     }
     if (!found) {
-      // Stuck: the scale's mark for "beyond every technique" (or beyond what was asked).
-      rating.er = 20.0;
-      rating.ep = placed ? RoundScale(ep) : 20.0;
-      rating.ed = rating.steps == 0 ? 20.0 : rating.ed;
       rating.hardest = "No logical step";
-      return finish();
+      return finish(true);
     }
     if (rating.steps == 0) rating.ed = RoundScale(step.difficulty);
     ++rating.steps;
@@ -180,17 +182,11 @@ Rating RateOnScale(const Grid& grid, int solutions, double maxEr, SearchControl*
       ep = std::max(ep, step.difficulty);
       placed = !step.placements.empty();
     }
-    if (step.difficulty > maxEr + 1e-9) {
-      rating.er = RoundScale(er);
-      rating.ep = RoundScale(ep);
-      return finish();
-    }
+    if (step.difficulty > maxEr + 1e-9) return finish(false);
     ApplyScaleStep(g, step);
   }
   rating.finished = true;
-  rating.er = RoundScale(er);
-  rating.ep = RoundScale(ep);
-  return finish();
+  return finish(false);
 }
 
 namespace {

@@ -135,6 +135,12 @@ constexpr bool NodeOn(int node) {
   return node & 1;
 }
 
+// The `index`-th cell in reading order, row by row: the order the chaining producers try
+// their starts in.
+inline int RowMajorCell(const Grid& g, int index) {
+  return CellIndex(index % g.n() + 1, index / g.n() + 1, g.n());
+}
+
 // A chain step among the others a producer found: the easiest is taken, by difficulty, then
 // complexity, then kind (double < X < Y < X+Y < cell < region < contradiction), then the order
 // found.

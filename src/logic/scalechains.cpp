@@ -19,12 +19,6 @@ struct Links {
   bool weakX, weakY, strongX, strongY;
 };
 
-// Exactly two bits set: a bivalue cell, a house with two places.
-constexpr bool TwoBits(std::uint32_t m) {
-  const std::uint32_t rest = m & (m - 1);
-  return rest != 0 && (rest & (rest - 1)) == 0;
-}
-
 // The grid's candidates' nodes numbered densely, off 2k and on 2k + 1, for small tables.
 class Numbering {
  public:
@@ -145,13 +139,13 @@ class LinkTable {
   void Strong(int node, Next&& next) const {
     const int cell = NodeCell(node), digit = NodeDigit(node);
     const Shape& shape = g_.shape();
-    if (links_.strongY && TwoBits(g_.cand(cell)))
+    if (links_.strongY && TwoDigits(g_.cand(cell)))
       next(Node(cell, std::countr_zero(g_.cand(cell) & ~DigitBit(digit)), true));
     if (links_.strongX)
       for (int k = 0; k < 3; ++k) {
         const int unit = shape.unitOf[cell * 3 + k];
         const std::uint32_t places = g_.Places(unit, digit);
-        if (!TwoBits(places)) continue;
+        if (!TwoDigits(places)) continue;
         for (std::uint32_t m = places; m; m &= m - 1) {
           const int other = g_.UnitCell(unit, std::countr_zero(m));
           if (other != cell) next(Node(other, digit, true));
@@ -161,10 +155,10 @@ class LinkTable {
 
   bool HasStrongLink(int node) const {
     const int cell = NodeCell(node), digit = NodeDigit(node);
-    if (links_.strongY && TwoBits(g_.cand(cell))) return true;
+    if (links_.strongY && TwoDigits(g_.cand(cell))) return true;
     if (links_.strongX)
       for (int k = 0; k < 3; ++k)
-        if (TwoBits(g_.Places(g_.shape().unitOf[cell * 3 + k], digit))) return true;
+        if (TwoDigits(g_.Places(g_.shape().unitOf[cell * 3 + k], digit))) return true;
     return false;
   }
 
@@ -421,10 +415,6 @@ int DistinctCells(const std::vector<int>& path) {
     if (std::find(cells.begin(), cells.end(), NodeCell(node)) == cells.end())
       cells.push_back(NodeCell(node));
   return static_cast<int>(cells.size());
-}
-
-int RowMajorCell(const Grid& g, int index) {
-  return CellIndex(index % g.n() + 1, index / g.n() + 1, g.n());
 }
 
 // The best chain found so far, and how long a chain of a given base and kind may be to beat

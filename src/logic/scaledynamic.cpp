@@ -430,10 +430,6 @@ class Pass {
   int level_;
 };
 
-int RowMajorCell(const Grid& g, int index) {
-  return CellIndex(index % g.n() + 1, index / g.n() + 1, g.n());
-}
-
 enum Kind { kDouble = 0, kCell = 4, kRegion = 5, kContradiction = 6 };
 
 // The easiest conclusion offered: by complexity (the difficulty follows it, all offers sharing

@@ -16,12 +16,6 @@ namespace numquill {
 
 namespace {
 
-// Exactly two bits.
-constexpr bool Two(std::uint32_t m) {
-  const std::uint32_t rest = m & (m - 1);
-  return rest && !(rest & (rest - 1));
-}
-
 class Exclusion {
  public:
   Exclusion(const Grid& g, int size) : g_(g), size_(size) {
@@ -189,7 +183,7 @@ class Exclusion {
         const std::uint32_t v = m & -m;
         std::uint32_t bad = alone;  // what a witness strikes together with v
         for (const std::uint32_t w : witnesses_of_)
-          if ((w & v) && Two(w)) bad |= w & ~v;
+          if ((w & v) && TwoDigits(w)) bad |= w & ~v;
         const std::uint32_t ak = cand[k] & ~bad & (linked(j, k) ? ~v : ~0u);
         if (size_ == 2) {
           if (!ak) return false;

@@ -261,10 +261,6 @@ std::vector<int> ConclusionRemovals(const Grid& h, int node) {
   return removals;
 }
 
-int RowMajorCell(const Grid& g, int index) {
-  return CellIndex(index % g.n() + 1, index / g.n() + 1, g.n());
-}
-
 // Static forcing chains: a candidate on that turns itself off, or off that turns itself on.
 // Continuous loops take nothing such chains do not (each of a loop's removals turned on runs
 // round the loop to its own strike), so they are not searched apart.
