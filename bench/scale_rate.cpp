@@ -90,11 +90,12 @@ int main(int argc, char** argv) {
     if (steps) PrintSteps(*board);
     const auto start = std::chrono::steady_clock::now();
     const numquill::Rating r = numquill::RateOnScale(*board);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - start)
-                        .count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::snprintf(number, sizeof number, "%.1f\t%.1f\t%.1f", r.er, r.ep, r.ed);
-    std::cout << puzzle << '\t' << number << '\t' << r.hardest << '\t' << ms << '\n';
+    std::cout << puzzle << '\t' << number << '\t' << r.hardest << '\t';
+    std::snprintf(number, sizeof number, "%.2f", ms);
+    std::cout << number << '\n';
   }
   return 0;
 }

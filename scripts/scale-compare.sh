@@ -56,4 +56,4 @@ awk -F'\t' '
              100 * b3[bands[i]] / bn[bands[i]]
   }' "$serate_out" "$ours_out"
 tail -n +2 "$ours_out" | cut -f6 | sort -n | awk '{ t[NR] = $1 } END {
-  if (NR) printf "our time per puzzle: median %d ms, worst %d ms\n", t[int((NR + 1) / 2)], t[NR] }'
+  if (NR) printf "our time per puzzle: median %.2f ms, worst %.2f ms\n", t[int((NR + 1) / 2)], t[NR] }'

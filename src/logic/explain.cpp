@@ -28,7 +28,7 @@ std::string NodeText(const Grid& g, const ScaleNode& node) {
 int StrongHouse(const Grid& g, int a, int b, int digit, int kind) {
   const int unit = g.shape().unitOf[a * 3 + kind];
   if (g.shape().unitOf[b * 3 + kind] != unit) return -1;
-  return std::popcount(g.Places(unit, digit)) == 2 ? unit : -1;
+  return CountDigits(g.Places(unit, digit)) == 2 ? unit : -1;
 }
 
 // The kind of line or box a strong link between two cells runs along: lines first.
@@ -58,13 +58,13 @@ std::string ChainName(const Grid& g, const ScaleStep& s) {
   for (std::size_t i = 1; i + 1 < c.size() && xy; i += 2) {
     const ScaleNode off = c[i], on = c[i + 1];
     xy = !off.on && on.on && off.candidate.cell == on.candidate.cell &&
-         std::popcount(g.cand(off.candidate.cell)) == 2;
+         CountDigits(g.cand(off.candidate.cell)) == 2;
   }
   if (xy) return "XY-Chain";
   if (c.size() == 8 && c[1].candidate.cell == c[2].candidate.cell &&
       c[5].candidate.cell == c[6].candidate.cell) {
     const int a = c[1].candidate.cell, b = c[5].candidate.cell;
-    if (std::popcount(g.cand(a)) == 2 && g.cand(a) == g.cand(b) &&
+    if (CountDigits(g.cand(a)) == 2 && g.cand(a) == g.cand(b) &&
         c[3].candidate.digit == c[4].candidate.digit &&
         c[2].candidate.digit == c[3].candidate.digit)
       return "W-Wing";

@@ -101,7 +101,7 @@ class LinkTable {
     const Shape& shape = g_.shape();
     for (int k = 0; k < 3; ++k) {
       const int unit = shape.unitOf[a * 3 + k];
-      if (unit == shape.unitOf[b * 3 + k] && std::popcount(g_.Places(unit, digit)) > 2) return true;
+      if (unit == shape.unitOf[b * 3 + k] && CountDigits(g_.Places(unit, digit)) > 2) return true;
     }
     return false;
   }
@@ -494,7 +494,7 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step) {
       const int cell = RowMajorCell(g, index);
       for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
         const int digit = std::countr_zero(m);
-        if (kind == 1 && std::popcount(g.cand(cell)) != 2) continue;
+        if (kind == 1 && CountDigits(g.cand(cell)) != 2) continue;
         const int on = Node(cell, digit, true), off = Node(cell, digit, false);
         // From "on": a cycle back to the start (the first, the shortest: longer ones through
         // the same start score more), or the start turned off. Only as deep as could still win.

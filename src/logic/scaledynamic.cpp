@@ -576,7 +576,7 @@ void CellsAndRegions(Pass& pass, int minCell, bool regionNeedsThree, const std::
   int starts[32];
   for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
     const int cell = RowMajorCell(g, index);
-    if (std::popcount(g.cand(cell)) < minCell) continue;
+    if (CountDigits(g.cand(cell)) < minCell) continue;
     int count = 0;
     for (std::uint32_t m = g.cand(cell); m; m &= m - 1)
       starts[count++] = Node(cell, std::countr_zero(m), true);
@@ -585,9 +585,9 @@ void CellsAndRegions(Pass& pass, int minCell, bool regionNeedsThree, const std::
   for (int unit = 0; unit < 3 * g.n() && !ScaleCancelled(); ++unit)
     for (int d = 1; d <= g.n(); ++d) {
       const std::uint32_t places = g.Places(unit, d);
-      if (std::popcount(places) < 2) continue;
+      if (CountDigits(places) < 2) continue;
       const int first = g.UnitCell(unit, std::countr_zero(places));
-      if (regionNeedsThree && std::popcount(g.cand(first)) < 3) continue;
+      if (regionNeedsThree && CountDigits(g.cand(first)) < 3) continue;
       int count = 0;
       for (std::uint32_t m = places; m; m &= m - 1)
         starts[count++] = Node(g.UnitCell(unit, std::countr_zero(m)), d, true);
@@ -600,7 +600,7 @@ void Doubles(Pass& pass, const std::string& name, Best& best, Marks& marks) {
   const Grid& g = pass.grid();
   for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
     const int cell = RowMajorCell(g, index);
-    if (std::popcount(g.cand(cell)) < 3) continue;
+    if (CountDigits(g.cand(cell)) < 3) continue;
     for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
       const int start = Node(cell, std::countr_zero(m), true);
       const int starts[] = {start, start ^ 1};

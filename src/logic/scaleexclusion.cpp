@@ -26,7 +26,7 @@ class Exclusion {
         const int cell = CellIndex(x, y, n);
         if (g.value(cell)) continue;
         cells_.push_back(cell);
-        if (std::popcount(g.cand(cell)) <= size) {
+        if (CountDigits(g.cand(cell)) <= size) {
           witnesses_.push_back(cell);
           witnessCand_.push_back(g.cand(cell));
         }

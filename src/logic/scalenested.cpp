@@ -171,7 +171,7 @@ class StaticGraph {
       }
       for (int k = 0; k < 3; ++k) {
         const int unit = h.shape().unitOf[a * 3 + k];
-        if (h.shape().unitOf[b * 3 + k] != unit || std::popcount(h.Places(unit, digit)) != 2)
+        if (h.shape().unitOf[b * 3 + k] != unit || CountDigits(h.Places(unit, digit)) != 2)
           continue;
         for (std::uint32_t m = g.Places(unit, digit) & ~h.Places(unit, digit); m; m &= m - 1)
           AddOnce(premises, Node(h.UnitCell(unit, std::countr_zero(m)), digit, false));
@@ -327,7 +327,7 @@ bool CellRegionFinds(const Grid& g, const Grid& h, const StaticGraph& graph,
   };
   for (int index = 0; index < h.cells(); ++index) {
     const int cell = RowMajorCell(h, index);
-    if (std::popcount(h.cand(cell)) < 3) continue;
+    if (CountDigits(h.cand(cell)) < 3) continue;
     starts.clear();
     for (std::uint32_t m = h.cand(cell); m; m &= m - 1)
       starts.push_back(graph.Of(Node(cell, std::countr_zero(m), true)));
@@ -336,8 +336,8 @@ bool CellRegionFinds(const Grid& g, const Grid& h, const StaticGraph& graph,
   for (int unit = 0; unit < 3 * h.n(); ++unit)
     for (int d = 1; d <= h.n(); ++d) {
       const std::uint32_t places = h.Places(unit, d);
-      if (std::popcount(places) < 2) continue;
-      if (std::popcount(h.cand(h.UnitCell(unit, std::countr_zero(places)))) < 3) continue;
+      if (CountDigits(places) < 2) continue;
+      if (CountDigits(h.cand(h.UnitCell(unit, std::countr_zero(places)))) < 3) continue;
       starts.clear();
       for (std::uint32_t m = places; m; m &= m - 1)
         starts.push_back(graph.Of(Node(h.UnitCell(unit, std::countr_zero(m)), d, true)));

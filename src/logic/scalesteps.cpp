@@ -111,7 +111,7 @@ bool Contains(const std::vector<int>& cells, int cell) {
 // -1 otherwise.
 int SingleLeft(const Grid& g, int house, int digit, const std::vector<int>& removed) {
   const std::uint32_t places = g.Places(house, digit);
-  if (std::popcount(places) < 2) return -1;
+  if (CountDigits(places) < 2) return -1;
   int left = -1, count = 0;
   for (const int cell : CellsAt(g, house, places))
     if (!Contains(removed, cell)) {
@@ -130,7 +130,7 @@ bool Intersection(const Grid& g, bool direct, ScaleStep& step) {
     for (const int from : HouseOrder(n)) {
       if (IsBox(g, from) != pointing) continue;
       for (int d = 1; d <= n; ++d) {
-        if (std::popcount(g.Places(from, d)) < 2) continue;
+        if (CountDigits(g.Places(from, d)) < 2) continue;
         for (int kind = 0; kind < 3; ++kind) {
           if ((kind == 2) == pointing) continue;  // pointing gives a line, claiming a box
           const int to = SharedUnit(g, from, d, kind);
@@ -170,7 +170,7 @@ bool Intersection(const Grid& g, bool direct, ScaleStep& step) {
 std::vector<int> HiddenSetDigits(const Grid& g, int house, int size) {
   std::vector<int> digits;
   for (int d = 1; d <= g.n(); ++d) {
-    const int count = std::popcount(g.Places(house, d));
+    const int count = CountDigits(g.Places(house, d));
     if (count >= 2 && count <= size) digits.push_back(d);
   }
   return digits;
@@ -209,7 +209,7 @@ bool ScaleHiddenSingle(const Grid& g, ScaleStep& step) {
       if (IsBox(g, house) != box) continue;
       for (int d = 1; d <= n; ++d) {
         const std::uint32_t places = g.Places(house, d);
-        if (std::popcount(places) != 1) continue;
+        if (CountDigits(places) != 1) continue;
         const int cell = g.UnitCell(house, std::countr_zero(places));
         step = ScaleStep{};
         Place(step, "Hidden Single", box ? 1.2 : 1.5, cell, d);
@@ -244,7 +244,7 @@ bool ForHiddenSets(const Grid& g, int size, int gate, Found found) {
             positions |= g.Places(house, digits[i]);
             set |= DigitBit(digits[i]);
           }
-          return std::popcount(positions) == size && found(house, positions, set);
+          return CountDigits(positions) == size && found(house, positions, set);
         });
     if (done) return true;
   }
@@ -259,7 +259,7 @@ bool ScaleDirectHiddenSet(const Grid& g, int size, ScaleStep& step) {
     for (int e = 1; e <= n; ++e) {
       if (set >> e & 1) continue;
       const std::uint32_t places = g.Places(house, e);
-      if (std::popcount(places) < 2 || std::popcount(places & ~positions) != 1) continue;
+      if (CountDigits(places) < 2 || CountDigits(places & ~positions) != 1) continue;
       step = ScaleStep{};
       Place(step, size == 2 ? "Direct Hidden Pair" : "Direct Hidden Triplet", size == 2 ? 2.0 : 2.5,
             g.UnitCell(house, std::countr_zero(places & ~positions)), e);
@@ -272,7 +272,7 @@ bool ScaleDirectHiddenSet(const Grid& g, int size, ScaleStep& step) {
 
 bool ScaleNakedSingle(const Grid& g, ScaleStep& step) {
   return ForCellsRowMajor(g, [&](int cell) {
-    if (g.value(cell) != 0 || std::popcount(g.cand(cell)) != 1) return false;
+    if (g.value(cell) != 0 || CountDigits(g.cand(cell)) != 1) return false;
     step = ScaleStep{};
     Place(step, "Naked Single", 2.3, cell, std::countr_zero(g.cand(cell)));
     step.cells = {cell};
@@ -287,7 +287,7 @@ bool ScaleNakedSet(const Grid& g, int size, ScaleStep& step) {
     std::vector<int> cells;
     for (int k = 0; k < n; ++k) {
       const int cell = g.UnitCell(house, k);
-      const int count = std::popcount(g.cand(cell));
+      const int count = CountDigits(g.cand(cell));
       if (count >= 2 && count <= size) cells.push_back(cell);
     }
     const bool found =
@@ -298,7 +298,7 @@ bool ScaleNakedSet(const Grid& g, int size, ScaleStep& step) {
             digits |= g.cand(cells[i]);
             set.push_back(cells[i]);
           }
-          if (std::popcount(digits) != size) return false;
+          if (CountDigits(digits) != size) return false;
           std::vector<Candidate> removals;
           for (int k = 0; k < n; ++k) {
             const int cell = g.UnitCell(house, k);
@@ -349,7 +349,7 @@ bool ScaleFish(const Grid& g, int size, ScaleStep& step) {
       const int cover = n - base;  // columns for rows, rows for columns
       std::vector<int> lines;
       for (int u = base; u < base + n; ++u) {
-        const int count = std::popcount(g.Places(u, d));
+        const int count = CountDigits(g.Places(u, d));
         if (count >= 2 && count <= size) lines.push_back(u);
       }
       const bool found =
@@ -359,7 +359,7 @@ bool ScaleFish(const Grid& g, int size, ScaleStep& step) {
               covered |= g.Places(lines[i], d);
               baseSet |= 1u << (lines[i] - base);
             }
-            if (std::popcount(covered) != size) return false;
+            if (CountDigits(covered) != size) return false;
             std::vector<Candidate> removals;
             for (std::uint32_t m = covered; m; m &= m - 1) {
               const int line = cover + std::countr_zero(m);
@@ -405,19 +405,19 @@ bool Wing(const Grid& g, bool xyz, ScaleStep& step) {
   const Shape& shape = g.shape();
   return ForCellsRowMajor(g, [&](int pivot) {
     const std::uint32_t p = g.cand(pivot);
-    if (std::popcount(p) != (xyz ? 3 : 2)) return false;
+    if (CountDigits(p) != (xyz ? 3 : 2)) return false;
     std::vector<int> pincers;
     const std::int16_t* peer = &shape.peers[static_cast<std::size_t>(pivot) * shape.peerCount];
     for (int k = 0; k < shape.peerCount; ++k) {
       const std::uint32_t c = g.cand(peer[k]);
-      if (std::popcount(c) != 2) continue;
-      if (xyz ? (c & ~p) == 0 : std::popcount(c & p) == 1) pincers.push_back(peer[k]);
+      if (CountDigits(c) != 2) continue;
+      if (xyz ? (c & ~p) == 0 : CountDigits(c & p) == 1) pincers.push_back(peer[k]);
     }
     for (std::size_t i = 0; i < pincers.size(); ++i)
       for (std::size_t j = i + 1; j < pincers.size(); ++j) {
         const std::uint32_t a = g.cand(pincers[i]), b = g.cand(pincers[j]);
         const std::uint32_t z = a & b;
-        if (std::popcount(z) != 1 || a == b) continue;
+        if (CountDigits(z) != 1 || a == b) continue;
         if (xyz ? (a | b) != p : ((a | b) & p) != p || (z & p)) continue;
         const int digit = std::countr_zero(z);
         std::vector<int> pattern = {pincers[i], pincers[j]};

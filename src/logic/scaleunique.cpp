@@ -48,7 +48,7 @@ VirtualSet NakedWithVirtualCell(const Grid& g, int unit, const std::vector<int>&
   std::vector<int> others;
   for (int k = 0; k < g.n(); ++k) {
     const int cell = g.UnitCell(unit, k);
-    if (g.value(cell) == 0 && !Contains(pair, cell) && std::popcount(g.cand(cell)) <= maxDigits)
+    if (g.value(cell) == 0 && !Contains(pair, cell) && CountDigits(g.cand(cell)) <= maxDigits)
       others.push_back(cell);
   }
   VirtualSet best;
@@ -60,7 +60,7 @@ VirtualSet NakedWithVirtualCell(const Grid& g, int unit, const std::vector<int>&
     while (size <= count) {
       std::uint32_t digits = extra;
       for (const int i : index) digits |= g.cand(others[i]);
-      if (std::popcount(digits) == size + 1) {
+      if (CountDigits(digits) == size + 1) {
         VirtualSet set;
         set.k = size + 1;
         for (const int i : index) set.cells.push_back(others[i]);
@@ -107,7 +107,7 @@ struct LoopSearch {
       const std::uint32_t savedExtras = extras;
       if (extra) {
         extras |= extra;
-        if (extraCells + 1 > 2 && std::popcount(extras) > 1) {
+        if (extraCells + 1 > 2 && CountDigits(extras) > 1) {
           extras = savedExtras;
           continue;
         }
@@ -188,19 +188,19 @@ void LoopSteps(const Grid& g, const std::vector<int>& loop, int a, int b,
     add(1, base, {{extraCells[0], a}, {extraCells[0], b}});
     return;
   }
-  if (std::popcount(extras) == 1) {
+  if (CountDigits(extras) == 1) {
     add(2, base, SeenByAll(g, extraCells, std::countr_zero(extras)));
   }
   if (extraCells.size() != 2) return;
   const int u = extraCells[0], v = extraCells[1];
   for (const int unit : SharedUnits(g, u, v)) {
-    if (std::popcount(extras) >= 2) {
+    if (CountDigits(extras) >= 2) {
       const VirtualSet set = NakedWithVirtualCell(g, unit, {u, v}, extras, 4);
       if (set.k) add(3, base + 0.1 * (set.k - 1), set.removals);
     }
     for (const auto& [locked, other] : {std::pair{a, b}, {b, a}}) {
       const std::uint32_t places = g.Places(unit, locked);
-      if (std::popcount(places) != 2) continue;
+      if (CountDigits(places) != 2) continue;
       add(4, base, {{u, other}, {v, other}});
       break;
     }
@@ -224,14 +224,14 @@ bool BugPattern(const Grid& g, std::vector<std::uint32_t>& cur, int& budget) {
           const int cell = g.UnitCell(unit, k);
           if (g.value(cell) || !(cur[cell] >> d & 1)) continue;
           ++places;
-          fixed += std::popcount(cur[cell]) == 2;
+          fixed += CountDigits(cur[cell]) == 2;
         }
         if (places < 2 || fixed > 2) return false;
         if (places > 2 && fixed < 2) continue;
         // Two places left keep the digit; two cells already cut to it leave the others without.
         for (int k = 0; k < n; ++k) {
           const int cell = g.UnitCell(unit, k);
-          if (g.value(cell) || !(cur[cell] >> d & 1) || std::popcount(cur[cell]) == 2) continue;
+          if (g.value(cell) || !(cur[cell] >> d & 1) || CountDigits(cur[cell]) == 2) continue;
           if (places == 2) {
             keep[cell] |= DigitBit(d);
           } else {
@@ -241,10 +241,10 @@ bool BugPattern(const Grid& g, std::vector<std::uint32_t>& cur, int& budget) {
         }
       }
     for (int cell = 0; cell < g.cells(); ++cell) {
-      if (!g.value(cell) && std::popcount(cur[cell]) < 2) return false;
+      if (!g.value(cell) && CountDigits(cur[cell]) < 2) return false;
       if (!keep[cell]) continue;
-      if (std::popcount(keep[cell]) > 2 || (keep[cell] & cur[cell]) != keep[cell]) return false;
-      if (std::popcount(keep[cell]) == 2) {
+      if (CountDigits(keep[cell]) > 2 || (keep[cell] & cur[cell]) != keep[cell]) return false;
+      if (CountDigits(keep[cell]) == 2) {
         cur[cell] = keep[cell];
         changed = true;
       }
@@ -252,8 +252,8 @@ bool BugPattern(const Grid& g, std::vector<std::uint32_t>& cur, int& budget) {
   }
   int branch = -1;
   for (int cell = 0; cell < g.cells(); ++cell)
-    if (!g.value(cell) && std::popcount(cur[cell]) > 2 &&
-        (branch < 0 || std::popcount(cur[cell]) < std::popcount(cur[branch])))
+    if (!g.value(cell) && CountDigits(cur[cell]) > 2 &&
+        (branch < 0 || CountDigits(cur[cell]) < CountDigits(cur[branch])))
       branch = cell;
   if (branch < 0) return true;
   // Early grids, with few bivalue cells, could branch without end: a bounded search refuses them.
@@ -304,7 +304,7 @@ bool ScaleBug(const Grid& g, ScaleStep& step) {
   std::vector<std::uint32_t> bug(g.cells(), 0);
   for (int cell = 0; cell < g.cells(); ++cell) {
     if (g.value(cell)) continue;
-    if (std::popcount(g.cand(cell)) < 2) return false;
+    if (CountDigits(g.cand(cell)) < 2) return false;
     bug[cell] = g.cand(cell);
   }
   // Cheap refusal first: bivalue cells alone giving a digit three places in a unit.
@@ -313,7 +313,7 @@ bool ScaleBug(const Grid& g, ScaleStep& step) {
       int count = 0;
       for (int k = 0; k < n; ++k) {
         const int cell = g.UnitCell(unit, k);
-        count += std::popcount(bug[cell]) == 2 && (bug[cell] >> d & 1);
+        count += CountDigits(bug[cell]) == 2 && (bug[cell] >> d & 1);
       }
       if (count > 2) return false;
     }
@@ -331,13 +331,13 @@ bool ScaleBug(const Grid& g, ScaleStep& step) {
   if (extraCells.empty()) return false;
   step = ScaleStep{};
   step.cells = extraCells;
-  if (extraCells.size() == 1 && std::popcount(extras) == 1) {
+  if (extraCells.size() == 1 && CountDigits(extras) == 1) {
     step.name = "BUG type 1";
     step.difficulty = 5.6;
     step.placements = {{extraCells[0], std::countr_zero(extras)}};
     return true;
   }
-  if (std::popcount(extras) == 1) {
+  if (CountDigits(extras) == 1) {
     step.removals = SeenByAll(g, extraCells, std::countr_zero(extras));
     if (!step.removals.empty()) {
       step.name = "BUG type 2";
@@ -360,7 +360,7 @@ bool ScaleBug(const Grid& g, ScaleStep& step) {
       // the other its extra; each loses its other pattern digit.
       for (std::uint32_t m = bug[u] & bug[v]; m; m &= m - 1) {
         const int locked = std::countr_zero(m);
-        if (std::popcount(g.Places(unit, locked)) != 2) continue;
+        if (CountDigits(g.Places(unit, locked)) != 2) continue;
         step.name = "BUG type 4";
         step.difficulty = 5.7;
         step.removals = {{u, std::countr_zero(bug[u] & ~DigitBit(locked))},
