@@ -1,6 +1,7 @@
 // Unique loops and BUG: patterns that would give a puzzle two solutions, so with one solution
 // some candidate must break them. Asked only of puzzles known to have exactly one solution.
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "logic/scale.h"
@@ -82,73 +83,148 @@ VirtualSet NakedWithVirtualCell(const Grid& g, int unit, const std::vector<int>&
   return best;
 }
 
-struct LoopSearch {
-  const Grid& g;
-  int a, b;
-  std::uint32_t ab;
-  std::vector<int> path;
-  std::vector<int> houseCount;  // loop cells in each unit
-  std::vector<std::vector<int>> loops;
-  int extraCells = 0;
-  std::uint32_t extras = 0;
+// The loops of one pair of digits, from each loop's least cell in the order of the peers. Made
+// once a pass and reset for each pair, so its tables are allocated once.
+class LoopSearch {
+ public:
+  explicit LoopSearch(const Grid& g)
+      : g_(g),
+        houseCount_(3 * g.n(), 0),
+        onPath_(g.cells(), 0),
+        live_(g.cells(), 0),
+        next_(static_cast<std::size_t>(g.cells()) * g.shape().peerCount),
+        nextCount_(g.cells(), 0) {}
 
-  void Extend(int start) {
-    const int last = path.back();
-    const Shape& shape = g.shape();
-    const std::int16_t* peer = &shape.peers[static_cast<std::size_t>(last) * shape.peerCount];
-    for (int k = 0; k < shape.peerCount; ++k) {
-      const int next = peer[k];
-      if ((g.cand(next) & ab) != ab || Contains(path, next)) continue;
-      if (next == start) continue;
-      if (next < start) continue;  // each loop once from its least cell
-      if (!Fits(next)) continue;
-      // More than two cells with extras only when all extras are one digit (type 2).
-      const std::uint32_t extra = g.cand(next) & ~ab;
-      const std::uint32_t savedExtras = extras;
-      if (extra) {
-        extras |= extra;
-        if (extraCells + 1 > 2 && CountDigits(extras) > 1) {
-          extras = savedExtras;
+  // The loops of the digits `ab`; false when no cells could carry one.
+  bool Run(std::uint32_t ab) {
+    ab_ = ab;
+    loops_.clear();
+    if (!LoopCells()) return false;
+    for (int start = 0; start < g_.cells(); ++start) {
+      if (!live_[start]) continue;
+      extras_ = g_.cand(start) & ~ab;
+      extraCells_ = extras_ != 0;
+      Add(start, 1);
+      Extend(start);
+      Add(start, -1);
+    }
+    return !loops_.empty();
+  }
+  const std::vector<std::vector<int>>& loops() const { return loops_; }
+
+ private:
+  // The cells holding both digits whose every unit holds another such cell, as a loop's cells
+  // must (each unit it touches holds two of them), and each one's such peers: false when
+  // fewer than a loop's four are left. Most pairs of digits have none.
+  bool LoopCells() {
+    const Shape& shape = g_.shape();
+    const int n = g_.n(), a = std::countr_zero(ab_), b = std::countr_zero(ab_ & (ab_ - 1));
+    // A loop touches two columns, two rows and two boxes at least, each with two such cells.
+    std::array<int, 3> partnered{};
+    for (int unit = 0; unit < 3 * n; ++unit) {
+      houseCount_[unit] = CountDigits(g_.Places(unit, a) & g_.Places(unit, b));
+      partnered[unit / n] += houseCount_[unit] >= 2;
+    }
+    if (partnered[0] < 2 || partnered[1] < 2 || partnered[2] < 2) return false;
+    for (int cell = 0; cell < g_.cells(); ++cell) live_[cell] = (g_.cand(cell) & ab_) == ab_;
+    int left = 0;
+    for (bool changed = true; changed;) {
+      changed = false;
+      left = 0;
+      for (int cell = 0; cell < g_.cells(); ++cell) {
+        if (!live_[cell]) continue;
+        bool paired = true;
+        for (int k = 0; k < 3; ++k) paired = paired && houseCount_[shape.unitOf[cell * 3 + k]] >= 2;
+        if (paired) {
+          ++left;
           continue;
         }
-        ++extraCells;
+        live_[cell] = 0;
+        for (int k = 0; k < 3; ++k) --houseCount_[shape.unitOf[cell * 3 + k]];
+        changed = true;
       }
-      Add(next, 1);
-      if (path.size() >= 4 && path.size() % 2 == 0 && g.Sees(next, start) && Closed())
-        loops.push_back(path);
+    }
+    std::fill(houseCount_.begin(), houseCount_.end(), 0);
+    if (left < 4) return false;
+    for (int cell = 0; cell < g_.cells(); ++cell) {
+      if (!live_[cell]) continue;
+      const std::int16_t* peer = &shape.peers[static_cast<std::size_t>(cell) * shape.peerCount];
+      int* next = &next_[static_cast<std::size_t>(cell) * shape.peerCount];
+      int count = 0;
+      for (int k = 0; k < shape.peerCount; ++k)
+        if (live_[peer[k]]) next[count++] = peer[k];
+      nextCount_[cell] = count;
+    }
+    return true;
+  }
+
+  void Extend(int start) {
+    const int last = path_.back();
+    const int* next = &next_[static_cast<std::size_t>(last) * g_.shape().peerCount];
+    for (int k = 0; k < nextCount_[last]; ++k) {
+      const int cell = next[k];
+      if (cell <= start || onPath_[cell]) continue;  // each loop once, from its least cell
+      if (!Fits(cell)) continue;
+      // More than two cells with extras only when all extras are one digit (type 2).
+      const std::uint32_t extra = g_.cand(cell) & ~ab_;
+      const std::uint32_t savedExtras = extras_;
+      if (extra) {
+        extras_ |= extra;
+        if (extraCells_ + 1 > 2 && CountDigits(extras_) > 1) {
+          extras_ = savedExtras;
+          continue;
+        }
+        ++extraCells_;
+      }
+      Add(cell, 1);
+      if (path_.size() >= 4 && path_.size() % 2 == 0 && g_.Sees(cell, start) && Closed())
+        loops_.push_back(path_);
       Extend(start);  // two cells a row at most: no loop is longer than 2N
-      Add(next, -1);
-      extras = savedExtras;
-      extraCells -= extra != 0;
+      Add(cell, -1);
+      extras_ = savedExtras;
+      extraCells_ -= extra != 0;
     }
   }
 
-  // Adding `cell` keeps every unit at two loop cells or fewer, the extra cells few enough.
+  // Adding `cell` keeps every unit at two loop cells or fewer.
   bool Fits(int cell) const {
     for (int k = 0; k < 3; ++k)
-      if (houseCount[g.shape().unitOf[cell * 3 + k]] >= 2) return false;
+      if (houseCount_[g_.shape().unitOf[cell * 3 + k]] >= 2) return false;
     return true;
   }
 
   void Add(int cell, int delta) {
     if (delta > 0)
-      path.push_back(cell);
+      path_.push_back(cell);
     else
-      path.pop_back();
-    for (int k = 0; k < 3; ++k) houseCount[g.shape().unitOf[cell * 3 + k]] += delta;
+      path_.pop_back();
+    onPath_[cell] = delta > 0;
+    for (int k = 0; k < 3; ++k) houseCount_[g_.shape().unitOf[cell * 3 + k]] += delta;
   }
 
   // Every unit touched holds exactly two loop cells, at positions of opposite parity.
   bool Closed() const {
-    for (std::size_t i = 0; i < path.size(); ++i)
+    for (std::size_t i = 0; i < path_.size(); ++i)
       for (int k = 0; k < 3; ++k) {
-        const int unit = g.shape().unitOf[path[i] * 3 + k];
-        if (houseCount[unit] != 2) return false;
-        for (std::size_t j = i + 1; j < path.size(); ++j)
-          if (g.shape().unitOf[path[j] * 3 + k] == unit && (i + j) % 2 == 0) return false;
+        const int unit = g_.shape().unitOf[path_[i] * 3 + k];
+        if (houseCount_[unit] != 2) return false;
+        for (std::size_t j = i + 1; j < path_.size(); ++j)
+          if (g_.shape().unitOf[path_[j] * 3 + k] == unit && (i + j) % 2 == 0) return false;
       }
     return true;
   }
+
+  const Grid& g_;
+  std::uint32_t ab_ = 0;
+  std::vector<int> path_;
+  std::vector<int> houseCount_;  // loop cells in each unit
+  std::vector<char> onPath_;
+  std::vector<char> live_;  // cells that could be on a loop of the pair
+  std::vector<int> next_;   // per live cell: its live peers, in the order of the peers
+  std::vector<int> nextCount_;
+  std::vector<std::vector<int>> loops_;
+  int extraCells_ = 0;
+  std::uint32_t extras_ = 0;
 };
 
 double LoopSizeTerm(std::size_t cells) {
@@ -275,18 +351,11 @@ bool BugPattern(const Grid& g, std::vector<std::uint32_t>& cur, int& budget) {
 bool ScaleUniqueLoop(const Grid& g, ScaleStep& step) {
   const int n = g.n();
   std::vector<std::pair<int, ScaleStep>> found;
+  LoopSearch search(g);
   for (int a = 1; a <= n; ++a)
     for (int b = a + 1; b <= n; ++b) {
-      LoopSearch search{g, a, b, DigitBit(a) | DigitBit(b), {}, std::vector<int>(3 * n, 0), {}};
-      for (int start = 0; start < g.cells(); ++start) {
-        if ((g.cand(start) & search.ab) != search.ab) continue;
-        search.extras = g.cand(start) & ~search.ab;
-        search.extraCells = search.extras != 0;
-        search.Add(start, 1);
-        search.Extend(start);
-        search.Add(start, -1);
-      }
-      for (const std::vector<int>& loop : search.loops) LoopSteps(g, loop, a, b, found);
+      if (!search.Run(DigitBit(a) | DigitBit(b))) continue;
+      for (const std::vector<int>& loop : search.loops()) LoopSteps(g, loop, a, b, found);
     }
   if (found.empty()) return false;
   // The easiest, then the lowest type; the first found among equals.
@@ -307,7 +376,29 @@ bool ScaleBug(const Grid& g, ScaleStep& step) {
     if (CountDigits(g.cand(cell)) < 2) return false;
     bug[cell] = g.cand(cell);
   }
-  // Cheap refusal first: bivalue cells alone giving a digit three places in a unit.
+  // What each type allows of the cells with extras: all of them share a unit (types 1, 3 and
+  // 4), or each has just one extra (type 2). Early grids fail this at once.
+  int first = -1;
+  bool oneUnit = true, oneExtra = true;
+  std::array<int, 3> shared{};
+  for (int cell = 0; cell < g.cells() && (oneUnit || oneExtra); ++cell) {
+    const int count = CountDigits(bug[cell]);
+    if (count <= 2) continue;
+    oneExtra = oneExtra && count == 3;
+    if (first < 0) {
+      first = cell;
+      for (int k = 0; k < 3; ++k) shared[k] = g.shape().unitOf[cell * 3 + k];
+      continue;
+    }
+    bool any = false;
+    for (int k = 0; k < 3; ++k) {
+      if (shared[k] != g.shape().unitOf[cell * 3 + k]) shared[k] = -1;
+      any = any || shared[k] >= 0;
+    }
+    oneUnit = oneUnit && any;
+  }
+  if (!oneUnit && !oneExtra) return false;
+  // Cheap refusal next: bivalue cells alone giving a digit three places in a unit.
   for (int unit = 0; unit < 3 * n; ++unit)
     for (int d = 1; d <= n; ++d) {
       int count = 0;
