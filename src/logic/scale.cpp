@@ -9,32 +9,49 @@
 
 namespace numquill {
 
+namespace {
+
+// A producer's entry with a near search: `find(grid, step, changes)` serves both.
+template <class Find>
+ScaleProducerEntry Near(const char* what, double base, Find find) {
+  return {what, [find](const Grid& g, ScaleStep& s) { return find(g, s, nullptr); }, base, false,
+          [find](const Grid& g, const ScaleChanges& c, ScaleStep& s) { return find(g, s, &c); }};
+}
+
+}  // namespace
+
 const std::vector<ScaleProducerEntry>& ScaleProducers() {
   using G = const Grid&;
   using S = ScaleStep&;
+  using C = const ScaleChanges*;
   static const std::vector<ScaleProducerEntry> producers = {
       {"hidden single", ScaleHiddenSingle, 1.0},
-      {"direct intersection", ScaleDirectIntersection, 1.7},
-      {"direct hidden pair", [](G g, S s) { return ScaleDirectHiddenSet(g, 2, s); }, 2.0},
+      Near("direct intersection", 1.7,
+           [](G g, S s, C c) { return ScaleDirectIntersection(g, s, c); }),
+      Near("direct hidden pair", 2.0,
+           [](G g, S s, C c) { return ScaleDirectHiddenSet(g, 2, s, c); }),
       {"naked single", ScaleNakedSingle, 2.3},
-      {"direct hidden triplet", [](G g, S s) { return ScaleDirectHiddenSet(g, 3, s); }, 2.5},
-      {"intersection", ScaleIntersection, 2.6},
-      {"naked pair", [](G g, S s) { return ScaleNakedSet(g, 2, s); }, 3.0},
-      {"x-wing", [](G g, S s) { return ScaleFish(g, 2, s); }, 3.2},
-      {"hidden pair", [](G g, S s) { return ScaleHiddenSet(g, 2, s); }, 3.4},
-      {"naked triplet", [](G g, S s) { return ScaleNakedSet(g, 3, s); }, 3.6},
-      {"swordfish", [](G g, S s) { return ScaleFish(g, 3, s); }, 3.8},
-      {"hidden triplet", [](G g, S s) { return ScaleHiddenSet(g, 3, s); }, 4.0},
+      Near("direct hidden triplet", 2.5,
+           [](G g, S s, C c) { return ScaleDirectHiddenSet(g, 3, s, c); }),
+      Near("intersection", 2.6, [](G g, S s, C c) { return ScaleIntersection(g, s, c); }),
+      Near("naked pair", 3.0, [](G g, S s, C c) { return ScaleNakedSet(g, 2, s, c); }),
+      Near("x-wing", 3.2, [](G g, S s, C c) { return ScaleFish(g, 2, s, c); }),
+      Near("hidden pair", 3.4, [](G g, S s, C c) { return ScaleHiddenSet(g, 2, s, c); }),
+      Near("naked triplet", 3.6, [](G g, S s, C c) { return ScaleNakedSet(g, 3, s, c); }),
+      Near("swordfish", 3.8, [](G g, S s, C c) { return ScaleFish(g, 3, s, c); }),
+      Near("hidden triplet", 4.0, [](G g, S s, C c) { return ScaleHiddenSet(g, 3, s, c); }),
       {"xy-wing", ScaleXYWing, 4.2},
       {"xyz-wing", ScaleXYZWing, 4.4},
       {"unique loop", ScaleUniqueLoop, 4.5, true},
-      {"naked quad", [](G g, S s) { return ScaleNakedSet(g, 4, s); }, 5.0},
-      {"jellyfish", [](G g, S s) { return ScaleFish(g, 4, s); }, 5.2},
-      {"hidden quad", [](G g, S s) { return ScaleHiddenSet(g, 4, s); }, 5.4},
+      Near("naked quad", 5.0, [](G g, S s, C c) { return ScaleNakedSet(g, 4, s, c); }),
+      Near("jellyfish", 5.2, [](G g, S s, C c) { return ScaleFish(g, 4, s, c); }),
+      Near("hidden quad", 5.4, [](G g, S s, C c) { return ScaleHiddenSet(g, 4, s, c); }),
       {"bug", ScaleBug, 5.6, true},
-      {"aligned pair exclusion", ScaleAlignedPairExclusion, 6.2},
+      Near("aligned pair exclusion", 6.2,
+           [](G g, S s, C c) { return ScaleAlignedExclusion(g, 2, s, c); }),
       {"forcing chains and cycles", ScaleForcingChainsAndCycles, 6.5},
-      {"aligned triplet exclusion", ScaleAlignedTripletExclusion, 7.5},
+      Near("aligned triplet exclusion", 7.5,
+           [](G g, S s, C c) { return ScaleAlignedExclusion(g, 3, s, c); }),
       {"nishio", ScaleNishio, 7.5},
       {"cell and region forcing chains", ScaleCellRegionChains, 8.0},
       {"dynamic forcing chains", [](G g, S s) { return ScaleDynamicChains(g, 0, s); }, 8.5},
@@ -69,11 +86,70 @@ bool ScaleCancelled() {
   return activeControl && activeControl->cancel.load(std::memory_order_relaxed);
 }
 
-bool NextScaleStep(const Grid& g, bool unique, ScaleStep& step, double maxDifficulty) {
-  for (const ScaleProducerEntry& producer : ScaleProducers()) {
+ScaleChanges::ScaleChanges(const std::vector<std::uint32_t>& before, const Grid& now)
+    : cell_(now.cells(), 0), unit_(3 * now.n(), 0) {
+  const Shape& shape = now.shape();
+  for (int cell = 0; cell < now.cells(); ++cell) {
+    const std::uint32_t changed = before[cell] ^ now.cand(cell);
+    if (!changed) continue;
+    cell_[cell] = changed;
+    for (int k = 0; k < 3; ++k) unit_[shape.unitOf[cell * 3 + k]] |= changed;
+    digits_ |= changed;
+    cells_.push_back(cell);
+  }
+}
+
+// One pass's candidates, and what changed from them to the pass now running (worked out once,
+// for every producer that last found nothing on that pass).
+struct ScaleMemory::Snapshot {
+  std::vector<std::uint32_t> cand;
+  std::unique_ptr<ScaleChanges> changes;
+  int changesPass = -1;  // the pass `changes` lead to
+};
+
+ScaleMemory::ScaleMemory() = default;
+ScaleMemory::~ScaleMemory() = default;
+
+void ScaleMemory::Begin(const Grid& g) {
+  // Drop the passes no producer still refers to.
+  std::erase_if(snapshots_, [&](const std::unique_ptr<Snapshot>& s) {
+    return std::find(since_.begin(), since_.end(), s.get()) == since_.end();
+  });
+  auto now = std::make_unique<Snapshot>();
+  now->cand.resize(g.cells());
+  for (int cell = 0; cell < g.cells(); ++cell) now->cand[cell] = g.cand(cell);
+  snapshots_.push_back(std::move(now));
+  grid_ = &g;
+  ++pass_;
+}
+
+const ScaleChanges* ScaleMemory::Since(std::size_t index) {
+  if (index >= since_.size() || !since_[index]) return nullptr;
+  Snapshot& s = *since_[index];
+  if (s.changesPass != pass_) {
+    s.changes = std::make_unique<ScaleChanges>(s.cand, *grid_);
+    s.changesPass = pass_;
+  }
+  return s.changes.get();
+}
+
+void ScaleMemory::FoundNothing(std::size_t index) {
+  if (since_.size() <= index) since_.resize(index + 1, nullptr);
+  since_[index] = snapshots_.back().get();
+}
+
+bool NextScaleStep(const Grid& g, bool unique, ScaleStep& step, double maxDifficulty,
+                   ScaleMemory* memory) {
+  if (memory) memory->Begin(g);
+  const std::vector<ScaleProducerEntry>& producers = ScaleProducers();
+  for (std::size_t i = 0; i < producers.size(); ++i) {
+    const ScaleProducerEntry& producer = producers[i];
     if (producer.base > maxDifficulty + 1e-9) break;  // the table runs from easy to hard
     if (producer.needsUnique && !unique) continue;
-    if (producer.find(g, step)) return true;
+    const ScaleChanges* changes = memory && producer.near ? memory->Since(i) : nullptr;
+    if (changes ? !changes->empty() && producer.near(g, *changes, step) : producer.find(g, step))
+      return true;
+    if (memory && producer.near && !ScaleCancelled()) memory->FoundNothing(i);
   }
   return false;
 }
@@ -140,6 +216,7 @@ Rating RateOnScale(const Grid& grid, int solutions, double maxEr, SearchControl*
     return rating;
   }
   const ScaleControl active(control);
+  ScaleMemory memory;
   Grid g = grid;
   bool placed = false;
   double er = 0, ep = 0;
@@ -162,7 +239,7 @@ Rating RateOnScale(const Grid& grid, int solutions, double maxEr, SearchControl*
       return rating;
     }
     ScaleStep step;
-    const bool found = NextScaleStep(g, true, step, maxEr);
+    const bool found = NextScaleStep(g, true, step, maxEr, &memory);
     if (ScaleCancelled()) {
       rating.cancelled = true;
       return rating;

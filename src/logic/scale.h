@@ -3,7 +3,9 @@
 // whose levels and techniques are ours; this one follows the scale's rules step for step.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,23 +37,72 @@ struct ScaleStep {
   int complexity = 0;  // a chaining step's node count (what its length term rests on)
 };
 
+// How a grid differs from an earlier one that a producer searched and found nothing on: the
+// candidates each cell and each unit gained or lost. A step whose cells all hold what they held
+// then would have been found then, so such a producer looks only at steps through a change.
+class ScaleChanges {
+ public:
+  ScaleChanges(const std::vector<std::uint32_t>& before, const Grid& now);
+  bool empty() const { return cells_.empty(); }
+  // The digits that changed in the cell, in the unit, anywhere.
+  std::uint32_t Cell(int cell) const { return cell_[cell]; }
+  std::uint32_t Unit(int unit) const { return unit_[unit]; }
+  std::uint32_t Digits() const { return digits_; }
+  // The cells that changed, in cell order.
+  const std::vector<int>& cells() const { return cells_; }
+
+ private:
+  std::vector<std::uint32_t> cell_, unit_;
+  std::uint32_t digits_ = 0;
+  std::vector<int> cells_;
+};
+
 // A producer looks for its technique on the grid without changing it and fills `step` with its
 // one step; false when it finds none.
 using ScaleProducer = std::function<bool(const Grid&, ScaleStep&)>;
+// The same search, told what changed since it last found nothing.
+using ScaleNearProducer = std::function<bool(const Grid&, const ScaleChanges&, ScaleStep&)>;
 
 struct ScaleProducerEntry {
   const char* what;  // a short name for tests and measuring
   ScaleProducer find;
-  double base;               // the least difficulty of what it finds
-  bool needsUnique = false;  // rests on the puzzle having one solution
+  double base;                  // the least difficulty of what it finds
+  bool needsUnique = false;     // rests on the puzzle having one solution
+  ScaleNearProducer near = {};  // for a producer whose steps rest on a few cells only
 };
 
 // The producers in the scale's order: the first that finds anything gives the pass's step.
 const std::vector<ScaleProducerEntry>& ScaleProducers();
 
+// What a walk through one puzzle remembers from pass to pass: the grid on which each producer
+// with a near search last found nothing.
+class ScaleMemory {
+ public:
+  ScaleMemory();
+  ~ScaleMemory();
+  ScaleMemory(const ScaleMemory&) = delete;
+  ScaleMemory& operator=(const ScaleMemory&) = delete;
+
+  // A new pass on `g`.
+  void Begin(const Grid& g);
+  // What changed since producer `index` last found nothing, or null when it has not searched.
+  const ScaleChanges* Since(std::size_t index);
+  // Producer `index` found nothing on this pass's grid.
+  void FoundNothing(std::size_t index);
+
+ private:
+  struct Snapshot;
+  std::vector<std::unique_ptr<Snapshot>> snapshots_;  // the last is this pass's grid
+  std::vector<Snapshot*> since_;                      // per producer
+  const Grid* grid_ = nullptr;
+  int pass_ = 0;
+};
+
 // The step of one pass: the first producer's find, or false when none finds anything. Producers
-// whose least difficulty is over `maxDifficulty` are not asked.
-bool NextScaleStep(const Grid& g, bool unique, ScaleStep& step, double maxDifficulty = 1e9);
+// whose least difficulty is over `maxDifficulty` are not asked. With `memory`, the walk's
+// earlier passes spare the producers that keep one the parts of the grid that did not change.
+bool NextScaleStep(const Grid& g, bool unique, ScaleStep& step, double maxDifficulty = 1e9,
+                   ScaleMemory* memory = nullptr);
 void ApplyScaleStep(Grid& g, const ScaleStep& step);
 
 // True when the rating running on this thread has been asked to stop: the chaining producers,
@@ -152,15 +203,20 @@ struct ScaleChoice {
 };
 bool EasierChoice(const ScaleChoice& x, const ScaleChoice& y);
 
-// The producers (scalesteps.cpp), each over boxes of every shape.
+// The producers (scalesteps.cpp), each over boxes of every shape. Those given `changes` look
+// only at houses (fish: digits) where something changed.
 bool ScaleHiddenSingle(const Grid& g, ScaleStep& step);
 bool ScaleDirectIntersection(const Grid& g, ScaleStep& step);
-bool ScaleDirectHiddenSet(const Grid& g, int size, ScaleStep& step);
+bool ScaleDirectIntersection(const Grid& g, ScaleStep& step, const ScaleChanges* changes);
+bool ScaleDirectHiddenSet(const Grid& g, int size, ScaleStep& step,
+                          const ScaleChanges* changes = nullptr);
 bool ScaleNakedSingle(const Grid& g, ScaleStep& step);
 bool ScaleIntersection(const Grid& g, ScaleStep& step);
-bool ScaleNakedSet(const Grid& g, int size, ScaleStep& step);
-bool ScaleHiddenSet(const Grid& g, int size, ScaleStep& step);
-bool ScaleFish(const Grid& g, int size, ScaleStep& step);
+bool ScaleIntersection(const Grid& g, ScaleStep& step, const ScaleChanges* changes);
+bool ScaleNakedSet(const Grid& g, int size, ScaleStep& step, const ScaleChanges* changes = nullptr);
+bool ScaleHiddenSet(const Grid& g, int size, ScaleStep& step,
+                    const ScaleChanges* changes = nullptr);
+bool ScaleFish(const Grid& g, int size, ScaleStep& step, const ScaleChanges* changes = nullptr);
 bool ScaleXYWing(const Grid& g, ScaleStep& step);
 bool ScaleXYZWing(const Grid& g, ScaleStep& step);
 // Unique rectangles and loops, and BUG (scaleunique.cpp): only for a puzzle of one solution.
@@ -170,7 +226,9 @@ bool ScaleBug(const Grid& g, ScaleStep& step);
 bool ScaleAlignedPairExclusion(const Grid& g, ScaleStep& step);
 bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step);
 // Aligned exclusion of `size` cells (scaleexclusion.cpp): aligned pair exclusion is size 2.
-bool ScaleAlignedExclusion(const Grid& g, int size, ScaleStep& step);
+// Given `changes`, only sets holding a changed cell or all seen by one.
+bool ScaleAlignedExclusion(const Grid& g, int size, ScaleStep& step,
+                           const ScaleChanges* changes = nullptr);
 bool ScaleAlignedTripletExclusion(const Grid& g, ScaleStep& step);
 // Nishio, static cell and region forcing chains, dynamic forcing chains (scaledynamic.cpp).
 bool ScaleNishio(const Grid& g, ScaleStep& step);

@@ -50,8 +50,31 @@ class Exclusion {
     }
   }
 
+  // Only sets that hold a changed cell or that a changed cell sees whole: any other set's cells
+  // and the cells that see them all are as they were when this search last found nothing.
+  void Near(const ScaleChanges& changes) {
+    const std::vector<int>& changed = changes.cells();
+    changedWords_ = (changed.size() + 63) / 64;
+    changedEntries_.assign(cellWords_, 0);
+    seesChanged_.assign(cells_.size() * changedWords_, 0);
+    entriesSeeing_.assign(changed.size() * cellWords_, 0);
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+      if (changes.Cell(cells_[i])) changedEntries_[i / 64] |= 1ull << (i % 64);
+      for (std::size_t c = 0; c < changed.size(); ++c)
+        if (g_.Sees(cells_[i], changed[c])) {
+          seesChanged_[i * changedWords_ + c / 64] |= 1ull << (c % 64);
+          entriesSeeing_[c * cellWords_ + i / 64] |= 1ull << (i % 64);
+        }
+    }
+    near_ = true;
+  }
+
   bool Find(ScaleStep& step) {
     if (words_ == 0 || static_cast<int>(cells_.size()) < size_) return false;
+    if (near_) {
+      seers_.assign(static_cast<std::size_t>(size_ + 1) * changedWords_, ~0ull);
+      touched_.assign(size_ + 1, 0);
+    }
     chosen_.assign(size_, 0);
     common_.assign(static_cast<std::size_t>(size_ + 1) * words_, ~0ull);
     if (witnesses_.size() % 64) common_[words_ - 1] = (1ull << (witnesses_.size() % 64)) - 1;
@@ -144,8 +167,11 @@ class Exclusion {
           continue;
         }
         std::uint64_t* out = &next_[static_cast<std::size_t>(depth + 1) * cellWords_];
+        if (near_) Narrow(depth, i);
         if (depth + 2 == size_) {
-          if (Last(here, depth + 1, i + 1, out) && Choose(depth + 1, step)) return true;
+          if (Last(here, depth + 1, i + 1, out) && (!near_ || Affected(depth + 1, out)) &&
+              Choose(depth + 1, step))
+            return true;
           continue;
         }
         std::uint32_t values = 0;
@@ -156,6 +182,37 @@ class Exclusion {
         if (held && Choose(depth + 1, step)) return true;
       }
     return false;
+  }
+
+  // The set so far, with entry `i` chosen at `depth`: whether it holds a changed cell, and the
+  // changed cells that see all of it.
+  void Narrow(int depth, std::size_t i) {
+    touched_[depth + 1] = touched_[depth] || (changedEntries_[i / 64] >> (i % 64) & 1);
+    const std::uint64_t* above = &seers_[static_cast<std::size_t>(depth) * changedWords_];
+    std::uint64_t* here = &seers_[static_cast<std::size_t>(depth + 1) * changedWords_];
+    for (std::size_t w = 0; w < changedWords_; ++w)
+      here[w] = above[w] & seesChanged_[i * changedWords_ + w];
+  }
+
+  // Keeps in `last` the entries that would make the set, with its first `depth` cells, hold a
+  // changed cell or be seen whole by one; false when none is left.
+  bool Affected(int depth, std::uint64_t* last) const {
+    if (touched_[depth]) return true;
+    const std::uint64_t* seers = &seers_[static_cast<std::size_t>(depth) * changedWords_];
+    std::vector<std::uint64_t>& allowed = allowed_;
+    allowed.assign(changedEntries_.begin(), changedEntries_.end());
+    for (std::size_t w = 0; w < changedWords_; ++w)
+      for (std::uint64_t m = seers[w]; m; m &= m - 1) {
+        const std::size_t c = w * 64 + std::countr_zero(m);
+        for (std::size_t k = 0; k < cellWords_; ++k)
+          allowed[k] |= entriesSeeing_[c * cellWords_ + k];
+      }
+    bool any = false;
+    for (std::size_t k = 0; k < cellWords_; ++k) {
+      last[k] &= allowed[k];
+      any = any || last[k];
+    }
+    return any;
   }
 
   // True when every candidate of the set is in a combination no witness strikes, found without
@@ -301,12 +358,22 @@ class Exclusion {
   std::vector<std::uint64_t> common_;        // per depth: the witnesses that see the cells so far
   std::vector<int> chosen_;                  // indices into cells_
   std::vector<std::uint32_t> witnesses_of_;  // Try's: the candidates of the set's witnesses
+  // Near searches only (see Near): the changed cells' entries, per entry the changed cells it
+  // sees, per changed cell the entries that see it; per depth the changed cells seeing the
+  // whole set so far and whether it holds a changed cell.
+  bool near_ = false;
+  std::size_t changedWords_ = 0;
+  std::vector<std::uint64_t> changedEntries_, seesChanged_, entriesSeeing_, seers_;
+  std::vector<char> touched_;
+  mutable std::vector<std::uint64_t> allowed_;
 };
 
 }  // namespace
 
-bool ScaleAlignedExclusion(const Grid& g, int size, ScaleStep& step) {
-  return Exclusion(g, size).Find(step);
+bool ScaleAlignedExclusion(const Grid& g, int size, ScaleStep& step, const ScaleChanges* changes) {
+  Exclusion exclusion(g, size);
+  if (changes) exclusion.Near(*changes);
+  return exclusion.Find(step);
 }
 
 bool ScaleAlignedTripletExclusion(const Grid& g, ScaleStep& step) {

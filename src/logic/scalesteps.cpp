@@ -122,8 +122,10 @@ int SingleLeft(const Grid& g, int house, int digit, const std::vector<int>& remo
 }
 
 // Box-line intersections, pointing (box to line) first, then claiming (line to box). With
-// `direct` only those that leave a hidden single, which is then the step.
-bool Intersection(const Grid& g, bool direct, ScaleStep& step) {
+// `direct` only those that leave a hidden single, which is then the step. Given `changes`, only
+// those whose digit changed in either house (direct ones: anywhere, as the single may be in a
+// third house).
+bool Intersection(const Grid& g, bool direct, ScaleStep& step, const ScaleChanges* changes) {
   const int n = g.n();
   for (int pass = 0; pass < 2; ++pass) {
     const bool pointing = pass == 0;
@@ -131,10 +133,12 @@ bool Intersection(const Grid& g, bool direct, ScaleStep& step) {
       if (IsBox(g, from) != pointing) continue;
       for (int d = 1; d <= n; ++d) {
         if (CountDigits(g.Places(from, d)) < 2) continue;
+        if (changes && direct && !(changes->Digits() >> d & 1)) continue;
         for (int kind = 0; kind < 3; ++kind) {
           if ((kind == 2) == pointing) continue;  // pointing gives a line, claiming a box
           const int to = SharedUnit(g, from, d, kind);
           if (to < 0) continue;
+          if (changes && !((changes->Unit(from) | changes->Unit(to)) >> d & 1) && !direct) continue;
           const std::vector<int> removed = IntersectionRemovals(g, from, to, d);
           if (removed.empty()) continue;
           step = ScaleStep{};
@@ -221,20 +225,30 @@ bool ScaleHiddenSingle(const Grid& g, ScaleStep& step) {
 }
 
 bool ScaleDirectIntersection(const Grid& g, ScaleStep& step) {
-  return Intersection(g, true, step);
+  return Intersection(g, true, step, nullptr);
+}
+
+bool ScaleDirectIntersection(const Grid& g, ScaleStep& step, const ScaleChanges* changes) {
+  return Intersection(g, true, step, changes);
 }
 
 bool ScaleIntersection(const Grid& g, ScaleStep& step) {
-  return Intersection(g, false, step);
+  return Intersection(g, false, step, nullptr);
+}
+
+bool ScaleIntersection(const Grid& g, ScaleStep& step, const ScaleChanges* changes) {
+  return Intersection(g, false, step, changes);
 }
 
 namespace {
 
 // Every set of `size` digits confined to `size` cells of a house with more than `gate` empty
-// cells, in the scale's house order: `found(house, positions, digits)` ends the search with true.
+// cells, in the scale's house order (given `changes`, houses that changed): `found(house,
+// positions, digits)` ends the search with true.
 template <class Found>
-bool ForHiddenSets(const Grid& g, int size, int gate, Found found) {
+bool ForHiddenSets(const Grid& g, int size, int gate, const ScaleChanges* changes, Found found) {
   for (const int house : HouseOrder(g.n())) {
+    if (changes && !changes->Unit(house)) continue;
     if (EmptyIn(g, house) <= gate) continue;
     const std::vector<int> digits = HiddenSetDigits(g, house, size);
     const bool done =
@@ -253,21 +267,22 @@ bool ForHiddenSets(const Grid& g, int size, int gate, Found found) {
 
 }  // namespace
 
-bool ScaleDirectHiddenSet(const Grid& g, int size, ScaleStep& step) {
+bool ScaleDirectHiddenSet(const Grid& g, int size, ScaleStep& step, const ScaleChanges* changes) {
   const int n = g.n();
-  return ForHiddenSets(g, size, size, [&](int house, std::uint32_t positions, std::uint32_t set) {
-    for (int e = 1; e <= n; ++e) {
-      if (set >> e & 1) continue;
-      const std::uint32_t places = g.Places(house, e);
-      if (CountDigits(places) < 2 || CountDigits(places & ~positions) != 1) continue;
-      step = ScaleStep{};
-      Place(step, size == 2 ? "Direct Hidden Pair" : "Direct Hidden Triplet", size == 2 ? 2.0 : 2.5,
-            g.UnitCell(house, std::countr_zero(places & ~positions)), e);
-      step.cells = CellsAt(g, house, positions);
-      return true;
-    }
-    return false;
-  });
+  return ForHiddenSets(
+      g, size, size, changes, [&](int house, std::uint32_t positions, std::uint32_t set) {
+        for (int e = 1; e <= n; ++e) {
+          if (set >> e & 1) continue;
+          const std::uint32_t places = g.Places(house, e);
+          if (CountDigits(places) < 2 || CountDigits(places & ~positions) != 1) continue;
+          step = ScaleStep{};
+          Place(step, size == 2 ? "Direct Hidden Pair" : "Direct Hidden Triplet",
+                size == 2 ? 2.0 : 2.5, g.UnitCell(house, std::countr_zero(places & ~positions)), e);
+          step.cells = CellsAt(g, house, positions);
+          return true;
+        }
+        return false;
+      });
 }
 
 bool ScaleNakedSingle(const Grid& g, ScaleStep& step) {
@@ -280,9 +295,10 @@ bool ScaleNakedSingle(const Grid& g, ScaleStep& step) {
   });
 }
 
-bool ScaleNakedSet(const Grid& g, int size, ScaleStep& step) {
+bool ScaleNakedSet(const Grid& g, int size, ScaleStep& step, const ScaleChanges* changes) {
   const int n = g.n();
   for (const int house : HouseOrder(n)) {
+    if (changes && !changes->Unit(house)) continue;
     if (EmptyIn(g, house) < 2 * size) continue;
     std::vector<int> cells;
     for (int k = 0; k < n; ++k) {
@@ -319,8 +335,8 @@ bool ScaleNakedSet(const Grid& g, int size, ScaleStep& step) {
   return false;
 }
 
-bool ScaleHiddenSet(const Grid& g, int size, ScaleStep& step) {
-  return ForHiddenSets(g, size, 2 * size,
+bool ScaleHiddenSet(const Grid& g, int size, ScaleStep& step, const ScaleChanges* changes) {
+  return ForHiddenSets(g, size, 2 * size, changes,
                        [&](int house, std::uint32_t positions, std::uint32_t set) {
                          std::vector<Candidate> removals;
                          for (const int cell : CellsAt(g, house, positions))
@@ -336,11 +352,12 @@ bool ScaleHiddenSet(const Grid& g, int size, ScaleStep& step) {
                        });
 }
 
-bool ScaleFish(const Grid& g, int size, ScaleStep& step) {
+bool ScaleFish(const Grid& g, int size, ScaleStep& step, const ScaleChanges* changes) {
   static const char* const names[] = {"", "", "X-Wing", "Swordfish", "Jellyfish"};
   static const double difficulty[] = {0, 0, 3.2, 3.8, 5.2};
   const int n = g.n();
   for (int d = 1; d <= n; ++d) {
+    if (changes && !(changes->Digits() >> d & 1)) continue;
     int unsolved = 0;
     for (int cell = 0; cell < g.cells(); ++cell) unsolved += g.Has(cell, d);
     if (unsolved < 2 * size) continue;

@@ -476,8 +476,33 @@ struct Sample {
   int every;  // every k-th puzzle of the set
 };
 
-// Every step of a walk, placements and removals, against the one solution; puzzles of several
-// solutions are passed over.
+// Every step of a walk, placements and removals, against the one solution; false for a puzzle
+// of several solutions. The walk remembers its passes, as the rating does, and each step must be
+// the one a search of the whole grid finds.
+bool WalkAgainstSolution(const std::string& line, int boxWidth, int boxHeight) {
+  const Board board = FromText(line, boxWidth, boxHeight);
+  auto solved = std::make_unique<Board>(board);
+  if (SolveBruteForce(*solved, true) != 1) return false;
+  SolveBruteForce(*solved, false);
+  const std::vector<std::uint8_t> solution = ValuesInCellOrder(*solved);
+  Grid g(board);
+  ScaleStep step, whole;
+  ScaleMemory memory;
+  while (g.EmptyCells() > 0 && NextScaleStep(g, true, step, 1e9, &memory)) {
+    EXPECT_TRUE(NextScaleStep(g, true, whole)) << line;
+    EXPECT_EQ(whole.name, step.name) << line;
+    EXPECT_EQ(whole.placements, step.placements) << step.name << " in " << line;
+    EXPECT_EQ(whole.removals, step.removals) << step.name << " in " << line;
+    for (const Candidate& p : step.placements)
+      EXPECT_EQ(solution[p.cell], p.digit) << step.name << " places wrongly in " << line;
+    for (const Candidate& r : step.removals)
+      EXPECT_NE(solution[r.cell], r.digit) << step.name << " removes wrongly in " << line;
+    if (::testing::Test::HasFailure()) break;
+    ApplyScaleStep(g, step);
+  }
+  return true;
+}
+
 TEST(ScaleSoundness, StepsAgreeWithTheSolution) {
   const Sample samples[] = {
       {"top95.txt", 3, 3, 10},
@@ -492,23 +517,21 @@ TEST(ScaleSoundness, StepsAgreeWithTheSolution) {
     int walked = 0, index = 0;
     for (const std::string& line : test::ReadLines(sample.file)) {
       if (index++ % sample.every != 0) continue;
-      const Board board = FromText(line, sample.boxWidth, sample.boxHeight);
-      auto solved = std::make_unique<Board>(board);
-      if (SolveBruteForce(*solved, true) != 1) continue;
-      SolveBruteForce(*solved, false);
-      const std::vector<std::uint8_t> solution = ValuesInCellOrder(*solved);
-      ++walked;
-      Grid g(board);
-      ScaleStep step;
-      while (g.EmptyCells() > 0 && NextScaleStep(g, true, step)) {
-        for (const Candidate& p : step.placements)
-          ASSERT_EQ(solution[p.cell], p.digit) << step.name << " places wrongly in " << line;
-        for (const Candidate& r : step.removals)
-          ASSERT_NE(solution[r.cell], r.digit) << step.name << " removes wrongly in " << line;
-        ApplyScaleStep(g, step);
-      }
+      walked += WalkAgainstSolution(line, sample.boxWidth, sample.boxHeight);
+      ASSERT_FALSE(HasFailure());
     }
     EXPECT_GT(walked, 0) << sample.file;
+  }
+  // Puzzles of top1465 whose walks take aligned pair or triplet exclusions on the way.
+  for (const char* line :
+       {"........5.4.....7..761.43...85.6...........51.6.2.......2.....9...4.8.....37...1.",
+        ".1...57.4...7...9...8.....58.4...1...2.14.....9...8.........273..3.8.......5.6...",
+        "...7.....12.....84....8.....945.....3....2..67....45........16.6.1..73.5....5...7",
+        "....6...4..6.3....1..4..5.77.....8.5...8.....6.8....9...2.9....4....32....97..1..",
+        ".237....68...6.59.9.....7......4.97.3.7.96..2.........5..47.........2....8.......",
+        "7.......4...29....6...8..5....7..8...8...1.9...4.3.2...2.3....6176....2.4........"}) {
+    EXPECT_TRUE(WalkAgainstSolution(line, 3, 3)) << line;
+    ASSERT_FALSE(HasFailure());
   }
 }
 
