@@ -1,6 +1,8 @@
 // The scale's producers from singles to quads, fish and wings. Each returns its first find in
 // its scan order: the loop takes one step a pass, so which find comes first can change the path.
+#include <array>
 #include <bit>
+#include <span>
 
 #include "logic/scale.h"
 
@@ -8,13 +10,34 @@ namespace numquill {
 
 namespace {
 
+// A short list kept in place, for the searches' scratch lists (a unit's cells or digits, a
+// cell's peers): the producers run on every pass, and most of them find nothing.
+template <int Capacity>
+class FixedList {
+ public:
+  void push_back(int x) { items_[size_++] = x; }
+  int size() const { return size_; }
+  int operator[](int i) const { return items_[i]; }
+  const int* begin() const { return items_.data(); }
+  const int* end() const { return items_.data() + size_; }
+
+ private:
+  std::array<int, Capacity> items_{};
+  int size_ = 0;
+};
+
 // Houses in the order the producers scan them: boxes, then rows, then columns.
-std::vector<int> HouseOrder(int n) {
-  std::vector<int> houses;
-  for (int u = 2 * n; u < 3 * n; ++u) houses.push_back(u);
-  for (int u = n; u < 2 * n; ++u) houses.push_back(u);
-  for (int u = 0; u < n; ++u) houses.push_back(u);
-  return houses;
+const std::vector<int>& HouseOrder(int n) {
+  static const std::array<std::vector<int>, 26> orders = [] {
+    std::array<std::vector<int>, 26> all;
+    for (int size = 4; size <= 25; ++size) {
+      for (int u = 2 * size; u < 3 * size; ++u) all[size].push_back(u);
+      for (int u = size; u < 2 * size; ++u) all[size].push_back(u);
+      for (int u = 0; u < size; ++u) all[size].push_back(u);
+    }
+    return all;
+  }();
+  return orders[n];
 }
 
 bool IsBox(const Grid& g, int unit) {
@@ -45,10 +68,11 @@ void Place(ScaleStep& step, const char* name, double difficulty, int cell, int d
 template <class Visit>
 bool Combinations(int count, int k, Visit&& visit) {
   if (k > count || k <= 0) return false;
-  std::vector<int> index(k);
+  std::array<int, 8> storage;
+  const std::span<int> index(storage.data(), k);
   for (int i = 0; i < k; ++i) index[i] = i;
   for (;;) {
-    if (visit(index)) return true;
+    if (visit(std::span<const int>(index))) return true;
     int i = k - 1;
     while (i >= 0 && index[i] == count - k + i) --i;
     if (i < 0) return false;
@@ -101,7 +125,7 @@ int SharedUnit(const Grid& g, int unit, int digit, int kind) {
   return shared;
 }
 
-bool Contains(const std::vector<int>& cells, int cell) {
+bool Contains(std::span<const int> cells, int cell) {
   for (const int c : cells)
     if (c == cell) return true;
   return false;
@@ -171,8 +195,8 @@ bool Intersection(const Grid& g, bool direct, ScaleStep& step, const ScaleChange
 }
 
 // The digits of `house` with 2..size places, as candidates for a hidden set.
-std::vector<int> HiddenSetDigits(const Grid& g, int house, int size) {
-  std::vector<int> digits;
+FixedList<32> HiddenSetDigits(const Grid& g, int house, int size) {
+  FixedList<32> digits;
   for (int d = 1; d <= g.n(); ++d) {
     const int count = CountDigits(g.Places(house, d));
     if (count >= 2 && count <= size) digits.push_back(d);
@@ -196,7 +220,7 @@ double SetDifficulty(bool naked, int size) {
 
 bool ScaleHiddenSingle(const Grid& g, ScaleStep& step) {
   const int n = g.n();
-  const std::vector<int> houses = HouseOrder(n);
+  const std::vector<int>& houses = HouseOrder(n);
   for (const int house : houses) {
     if (EmptyIn(g, house) != 1) continue;
     for (int k = 0; k < n; ++k) {
@@ -250,9 +274,9 @@ bool ForHiddenSets(const Grid& g, int size, int gate, const ScaleChanges* change
   for (const int house : HouseOrder(g.n())) {
     if (changes && !changes->Unit(house)) continue;
     if (EmptyIn(g, house) <= gate) continue;
-    const std::vector<int> digits = HiddenSetDigits(g, house, size);
+    const FixedList<32> digits = HiddenSetDigits(g, house, size);
     const bool done =
-        Combinations(static_cast<int>(digits.size()), size, [&](const std::vector<int>& index) {
+        Combinations(static_cast<int>(digits.size()), size, [&](std::span<const int> index) {
           std::uint32_t positions = 0, set = 0;
           for (const int i : index) {
             positions |= g.Places(house, digits[i]);
@@ -300,16 +324,16 @@ bool ScaleNakedSet(const Grid& g, int size, ScaleStep& step, const ScaleChanges*
   for (const int house : HouseOrder(n)) {
     if (changes && !changes->Unit(house)) continue;
     if (EmptyIn(g, house) < 2 * size) continue;
-    std::vector<int> cells;
+    FixedList<32> cells;
     for (int k = 0; k < n; ++k) {
       const int cell = g.UnitCell(house, k);
       const int count = CountDigits(g.cand(cell));
       if (count >= 2 && count <= size) cells.push_back(cell);
     }
     const bool found =
-        Combinations(static_cast<int>(cells.size()), size, [&](const std::vector<int>& index) {
+        Combinations(static_cast<int>(cells.size()), size, [&](std::span<const int> index) {
           std::uint32_t digits = 0;
-          std::vector<int> set;
+          FixedList<8> set;
           for (const int i : index) {
             digits |= g.cand(cells[i]);
             set.push_back(cells[i]);
@@ -326,7 +350,7 @@ bool ScaleNakedSet(const Grid& g, int size, ScaleStep& step, const ScaleChanges*
           step = ScaleStep{};
           step.name = SetName(true, size);
           step.difficulty = SetDifficulty(true, size);
-          step.cells = set;
+          step.cells.assign(set.begin(), set.end());
           step.removals = removals;
           return true;
         });
@@ -364,13 +388,13 @@ bool ScaleFish(const Grid& g, int size, ScaleStep& step, const ScaleChanges* cha
     // Rows as base lines (their places are columns), then columns.
     for (const int base : {n, 0}) {
       const int cover = n - base;  // columns for rows, rows for columns
-      std::vector<int> lines;
+      FixedList<32> lines;
       for (int u = base; u < base + n; ++u) {
         const int count = CountDigits(g.Places(u, d));
         if (count >= 2 && count <= size) lines.push_back(u);
       }
       const bool found =
-          Combinations(static_cast<int>(lines.size()), size, [&](const std::vector<int>& index) {
+          Combinations(static_cast<int>(lines.size()), size, [&](std::span<const int> index) {
             std::uint32_t covered = 0, baseSet = 0;
             for (const int i : index) {
               covered |= g.Places(lines[i], d);
@@ -402,7 +426,7 @@ bool ScaleFish(const Grid& g, int size, ScaleStep& step, const ScaleChanges* cha
 namespace {
 
 // Cells that see every one of `cells` (and are none of them) and hold `digit`.
-std::vector<Candidate> SeenByAll(const Grid& g, const std::vector<int>& cells, int digit) {
+std::vector<Candidate> SeenByAll(const Grid& g, std::span<const int> cells, int digit) {
   std::vector<Candidate> removals;
   const Shape& shape = g.shape();
   const std::int16_t* peer = &shape.peers[static_cast<std::size_t>(cells[0]) * shape.peerCount];
@@ -423,23 +447,23 @@ bool Wing(const Grid& g, bool xyz, ScaleStep& step) {
   return ForCellsRowMajor(g, [&](int pivot) {
     const std::uint32_t p = g.cand(pivot);
     if (CountDigits(p) != (xyz ? 3 : 2)) return false;
-    std::vector<int> pincers;
+    FixedList<64> pincers;
     const std::int16_t* peer = &shape.peers[static_cast<std::size_t>(pivot) * shape.peerCount];
     for (int k = 0; k < shape.peerCount; ++k) {
       const std::uint32_t c = g.cand(peer[k]);
       if (CountDigits(c) != 2) continue;
       if (xyz ? (c & ~p) == 0 : CountDigits(c & p) == 1) pincers.push_back(peer[k]);
     }
-    for (std::size_t i = 0; i < pincers.size(); ++i)
-      for (std::size_t j = i + 1; j < pincers.size(); ++j) {
+    for (int i = 0; i < pincers.size(); ++i)
+      for (int j = i + 1; j < pincers.size(); ++j) {
         const std::uint32_t a = g.cand(pincers[i]), b = g.cand(pincers[j]);
         const std::uint32_t z = a & b;
         if (CountDigits(z) != 1 || a == b) continue;
         if (xyz ? (a | b) != p : ((a | b) & p) != p || (z & p)) continue;
         const int digit = std::countr_zero(z);
-        std::vector<int> pattern = {pincers[i], pincers[j]};
-        if (xyz) pattern.push_back(pivot);
-        const std::vector<Candidate> removals = SeenByAll(g, pattern, digit);
+        const int pattern[] = {pincers[i], pincers[j], pivot};
+        const std::vector<Candidate> removals =
+            SeenByAll(g, std::span<const int>(pattern, xyz ? 3 : 2), digit);
         if (removals.empty()) continue;
         step = ScaleStep{};
         step.name = xyz ? "XYZ-Wing" : "XY-Wing";
