@@ -221,9 +221,16 @@ class Exclusion {
   bool Escapes(const std::array<std::uint32_t, 3>& cand, std::uint32_t touched,
                const std::array<std::uint32_t, 3>& sees) const {
     std::uint32_t alone = 0;  // the values that are a witness's only candidate
+    // Per value, the other values of the witnesses of two values that hold it.
+    std::array<std::uint32_t, 32> partners{};
     for (const std::uint32_t w : witnesses_of_) {
       if (w == 0) return false;  // a cell with no candidate strikes everything
       if ((w & (w - 1)) == 0) alone |= w;
+      if (TwoDigits(w)) {
+        const int a = std::countr_zero(w), b = std::countr_zero(w & (w - 1));
+        partners[a] |= DigitBit(b);
+        partners[b] |= DigitBit(a);
+      }
     }
     const auto linked = [&](int a, int b) -> bool {
       return (sees[std::max(a, b)] >> std::min(a, b)) & 1;
@@ -238,9 +245,7 @@ class Exclusion {
       const int l = j == 2 ? 1 : 2;
       for (std::uint32_t m = cand[j]; m; m &= m - 1) {
         const std::uint32_t v = m & -m;
-        std::uint32_t bad = alone;  // what a witness strikes together with v
-        for (const std::uint32_t w : witnesses_of_)
-          if ((w & v) && TwoDigits(w)) bad |= w & ~v;
+        const std::uint32_t bad = alone | partners[std::countr_zero(v)];  // struck with v
         const std::uint32_t ak = cand[k] & ~bad & (linked(j, k) ? ~v : ~0u);
         if (size_ == 2) {
           if (!ak) return false;
