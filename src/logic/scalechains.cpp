@@ -112,6 +112,9 @@ class LinkTable {
   std::span<const int> Next(int id) const {
     return std::span(next_).subspan(begin_[id], begin_[id + 1] - begin_[id]);
   }
+  // The same lists as one array: node `id`'s run from begins()[id] to begins()[id + 1].
+  const int* begins() const { return begin_.data(); }
+  const int* links() const { return next_.data(); }
 
  private:
   int PlacesAt(int unit, int digit) const { return unit * (g_.n() + 1) + digit; }
@@ -179,54 +182,64 @@ class Reachability {
   explicit Reachability(const LinkTable& table)
       : table_(table), words_((table.size() + 63) / 64), part_(table.size(), -1) {
     const int count = table.size();
-    std::vector<int> order(count, -1), low(count, 0), stack;
-    std::vector<char> onStack(count, 0);
-    std::vector<std::pair<int, int>> calls;  // node, next link to try
-    std::vector<int> added(count, -1);       // per part: the last part its set went into
-    int counter = 0;
+    const int* begin = table.begins();
+    const int* links = table.links();
+    // Tarjan's search without recursion, its tables in one block: the order each node was
+    // entered in, the least order it reaches, the stack of nodes without a part yet (a node
+    // entered is on it until its part is found), and the search's own path with the link
+    // each of its nodes tries next. Found sinks first, so a part's set takes in those it links
+    // to, which are done.
+    std::vector<int> scratch(static_cast<std::size_t>(5) * count);
+    int* order = scratch.data();
+    int* low = order + count;
+    int* stack = low + count;
+    int* path = stack + count;
+    int* tried = path + count;
+    std::fill(order, order + count, -1);
+    int parts = 0;
+    for (int id = 0; id < count; ++id) parts += begin[id] != begin[id + 1];
+    bits_.assign(static_cast<std::size_t>(parts) * words_, 0);
+    removing_.assign(parts, 0);
+    std::vector<int> added(parts, -1);  // per part: the last part its set went into
+    int counter = 0, stacked = 0, depth = 0, part = 0;
     auto enter = [&](int v) {
       order[v] = low[v] = counter++;
-      stack.push_back(v);
-      onStack[v] = 1;
-      calls.push_back({v, 0});
+      stack[stacked++] = v;
+      path[depth] = v;
+      tried[depth++] = begin[v];
     };
     // Nodes that lead nowhere (most off nodes: no strong link) are no parts of their own; a
     // link to one adds just its bit.
     for (int root = 0; root < count; ++root) {
-      if (order[root] >= 0 || Sink(root)) continue;
+      if (order[root] >= 0 || begin[root] == begin[root + 1]) continue;
       enter(root);
-      while (!calls.empty()) {
-        const int v = calls.back().first;
-        const std::span<const int> next = table.Next(v);
-        if (calls.back().second < static_cast<int>(next.size())) {
-          const int w = next[calls.back().second++];
-          if (Sink(w)) continue;
+      while (depth > 0) {
+        const int v = path[depth - 1];
+        if (tried[depth - 1] < begin[v + 1]) {
+          const int w = links[tried[depth - 1]++];
+          if (begin[w] == begin[w + 1]) continue;
           if (order[w] < 0)
             enter(w);
-          else if (onStack[w])
+          else if (part_[w] < 0)  // on the stack
             low[v] = std::min(low[v], order[w]);
           continue;
         }
-        calls.pop_back();
-        if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[v]);
+        --depth;
+        if (depth > 0) low[path[depth - 1]] = std::min(low[path[depth - 1]], low[v]);
         if (low[v] != order[v]) continue;
         // v roots a part: its members are on the stack down to v.
-        const int part = static_cast<int>(bits_.size()) / words_;
-        const std::size_t top = stack.size();
-        std::size_t bottom = top - 1;
+        int bottom = stacked - 1;
         while (stack[bottom] != v) --bottom;
-        bits_.resize(bits_.size() + words_, 0);
-        removing_.push_back(0);
         std::uint64_t* bits = &bits_[static_cast<std::size_t>(part) * words_];
-        for (std::size_t k = bottom; k < top; ++k) {
+        for (int k = bottom; k < stacked; ++k) {
           part_[stack[k]] = part;
-          onStack[stack[k]] = 0;
           SetBit(bits, stack[k]);
         }
-        for (std::size_t k = bottom; k < top; ++k)
-          for (const int w : table.Next(stack[k])) {
+        for (int k = bottom; k < stacked; ++k)
+          for (int e = begin[stack[k]]; e < begin[stack[k] + 1]; ++e) {
+            const int w = links[e];
             if (part_[w] == part && table.Removes(stack[k], w)) removing_[part] = 1;
-            if (Sink(w)) {
+            if (begin[w] == begin[w + 1]) {
               SetBit(bits, w);
               continue;
             }
@@ -236,7 +249,8 @@ class Reachability {
             const std::uint64_t* other = &bits_[static_cast<std::size_t>(to) * words_];
             for (int i = 0; i < words_; ++i) bits[i] |= other[i];
           }
-        stack.resize(bottom);
+        stacked = bottom;
+        ++part;
       }
     }
   }
