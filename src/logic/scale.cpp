@@ -52,7 +52,7 @@ const std::vector<ScaleProducerEntry>& ScaleProducers() {
       {"forcing chains and cycles", ScaleForcingChainsAndCycles, 6.5},
       Near("aligned triplet exclusion", 7.5,
            [](G g, S s, C c) { return ScaleAlignedExclusion(g, 3, s, c); }),
-      {"nishio", ScaleNishio, 7.5},
+      Near("nishio", 7.5, [](G g, S s, C c) { return ScaleNishio(g, s, c); }),
       {"cell and region forcing chains", ScaleCellRegionChains, 8.0},
       {"dynamic forcing chains", [](G g, S s) { return ScaleDynamicChains(g, 0, s); }, 8.5},
       {"dynamic forcing chains (+)", [](G g, S s) { return ScaleDynamicChains(g, 1, s); }, 9.0},

@@ -231,7 +231,8 @@ bool ScaleAlignedExclusion(const Grid& g, int size, ScaleStep& step,
                            const ScaleChanges* changes = nullptr);
 bool ScaleAlignedTripletExclusion(const Grid& g, ScaleStep& step);
 // Nishio, static cell and region forcing chains, dynamic forcing chains (scaledynamic.cpp).
-bool ScaleNishio(const Grid& g, ScaleStep& step);
+// Given `changes`, Nishio starts only from digits that changed.
+bool ScaleNishio(const Grid& g, ScaleStep& step, const ScaleChanges* changes = nullptr);
 bool ScaleCellRegionChains(const Grid& g, ScaleStep& step);
 // Level 0 plain; levels 1 to 5 take in nested rules where a branch stalls (scalenested.h):
 // pointing, claiming, pairs and X-Wing at 1, static chains at 2 and 3, dynamic ones at 4 and 5.

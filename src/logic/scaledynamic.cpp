@@ -517,13 +517,13 @@ int SumOfComplexities(Pass& pass, std::span<const int> handles, std::span<const 
 // (or the other way round). The branch's complexity is that of its cheapest such candidate
 // (the first of them on a tie). `keep` keeps the branches for the kinds weighed after.
 void Contradictions(Pass& pass, int minCandidates, bool keep, const std::string& name, Best& best,
-                    Marks& marks) {
+                    Marks& marks, std::uint32_t digits = ~0u) {
   const Grid& g = pass.grid();
   for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
     const int cell = RowMajorCell(g, index);
     const std::uint32_t cand = g.cand(cell);
     if (cand == 0 || (minCandidates >= 2 && (cand & (cand - 1)) == 0)) continue;
-    for (std::uint32_t m = cand; m; m &= m - 1)
+    for (std::uint32_t m = cand & digits; m; m &= m - 1)
       for (const bool on : {true, false}) {
         const int start = Node(cell, std::countr_zero(m), on);
         const BranchView b = keep ? pass.View(pass.Run(start)) : pass.Look(start);
@@ -634,11 +634,14 @@ void DynamicPasses(const Grid& g, int level, Best& best) {
 
 }  // namespace
 
-bool ScaleNishio(const Grid& g, ScaleStep& step) {
+bool ScaleNishio(const Grid& g, ScaleStep& step, const ScaleChanges* changes) {
+  // Along houses alone a branch keeps to its start's digit, so one whose digit's places are as
+  // they were when this search last found nothing finds nothing again.
   Pass pass(g, true, false, 0);
   Best best;
   Marks marks;
-  Contradictions(pass, 1, false, "Nishio Forcing Chains", best, marks);
+  Contradictions(pass, 1, false, "Nishio Forcing Chains", best, marks,
+                 changes ? changes->Digits() : ~0u);
   return best.Take(7.5, step);
 }
 
