@@ -120,12 +120,16 @@ class LoopSearch {
     const Shape& shape = g_.shape();
     const int n = g_.n(), a = std::countr_zero(ab_), b = std::countr_zero(ab_ & (ab_ - 1));
     // A loop touches two columns, two rows and two boxes at least, each with two such cells.
-    std::array<int, 3> partnered{};
-    for (int unit = 0; unit < 3 * n; ++unit) {
-      houseCount_[unit] = CountDigits(g_.Places(unit, a) & g_.Places(unit, b));
-      partnered[unit / n] += houseCount_[unit] >= 2;
+    for (int kind = 0, unit = 0; kind < 3; ++kind) {
+      int partnered = 0;
+      for (const int end = unit + n; unit < end; ++unit) {
+        const std::uint32_t both = g_.Places(unit, a) & g_.Places(unit, b);
+        partnered += (both & (both - 1)) != 0;
+      }
+      if (partnered < 2) return false;
     }
-    if (partnered[0] < 2 || partnered[1] < 2 || partnered[2] < 2) return false;
+    for (int unit = 0; unit < 3 * n; ++unit)
+      houseCount_[unit] = CountDigits(g_.Places(unit, a) & g_.Places(unit, b));
     for (int cell = 0; cell < g_.cells(); ++cell) live_[cell] = (g_.cand(cell) & ab_) == ab_;
     int left = 0;
     for (bool changed = true; changed;) {
