@@ -76,10 +76,14 @@ class LinkTable {
         next_.push_back(id);
       };
       const int node = NodeOf(from);
-      if (NodeOn(node))
-        Weak(node, carriedDigits_[NodeCell(node)], carriedPlaces_.data(), add);
-      else if (carries_[from])
+      if (NodeOn(node)) {
+        // Strong links inside cells alone (the Y pass) lead only to cells of two candidates,
+        // where its searches also start: another cell's on node is never reached.
+        if (links.strongX || TwoDigits(g.cand(NodeCell(node))))
+          Weak(node, carriedDigits_[NodeCell(node)], carriedPlaces_.data(), add);
+      } else if (carries_[from]) {
         Strong(node, add);
+      }
       begin_.push_back(static_cast<int>(next_.size()));
     }
   }
