@@ -15,7 +15,9 @@ namespace {
 template <class Find>
 ScaleProducerEntry Near(const char* what, double base, Find find) {
   return {what, [find](const Grid& g, ScaleStep& s) { return find(g, s, nullptr); }, base, false,
-          [find](const Grid& g, const ScaleChanges& c, ScaleStep& s) { return find(g, s, &c); }};
+          [find](const Grid& g, const ScaleChanges* c, ScaleKept&, ScaleStep& s) {
+            return find(g, s, c);
+          }};
 }
 
 }  // namespace
@@ -42,7 +44,8 @@ const std::vector<ScaleProducerEntry>& ScaleProducers() {
       Near("hidden triplet", 4.0, [](G g, S s, C c) { return ScaleHiddenSet(g, 3, s, c); }),
       {"xy-wing", ScaleXYWing, 4.2},
       {"xyz-wing", ScaleXYZWing, 4.4},
-      {"unique loop", ScaleUniqueLoop, 4.5, true},
+      {"unique loop", [](G g, S s) { return ScaleUniqueLoop(g, s); }, 4.5, true,
+       [](G g, C c, ScaleKept& k, S s) { return ScaleUniqueLoop(g, s, c, k); }},
       Near("naked quad", 5.0, [](G g, S s, C c) { return ScaleNakedSet(g, 4, s, c); }),
       Near("jellyfish", 5.2, [](G g, S s, C c) { return ScaleFish(g, 4, s, c); }),
       Near("hidden quad", 5.4, [](G g, S s, C c) { return ScaleHiddenSet(g, 4, s, c); }),
@@ -133,6 +136,11 @@ const ScaleChanges* ScaleMemory::Since(std::size_t index) {
   return s.changes.get();
 }
 
+ScaleKept& ScaleMemory::Kept(std::size_t index) {
+  if (kept_.size() <= index) kept_.resize(index + 1);
+  return kept_[index];
+}
+
 void ScaleMemory::FoundNothing(std::size_t index) {
   if (since_.size() <= index) since_.resize(index + 1, nullptr);
   since_[index] = snapshots_.back().get();
@@ -146,10 +154,14 @@ bool NextScaleStep(const Grid& g, bool unique, ScaleStep& step, double maxDiffic
     const ScaleProducerEntry& producer = producers[i];
     if (producer.base > maxDifficulty + 1e-9) break;  // the table runs from easy to hard
     if (producer.needsUnique && !unique) continue;
-    const ScaleChanges* changes = memory && producer.near ? memory->Since(i) : nullptr;
-    if (changes ? !changes->empty() && producer.near(g, *changes, step) : producer.find(g, step))
-      return true;
-    if (memory && producer.near && !ScaleCancelled()) memory->FoundNothing(i);
+    if (!memory || !producer.near) {
+      if (producer.find(g, step)) return true;
+      continue;
+    }
+    const ScaleChanges* changes = memory->Since(i);
+    if (changes && changes->empty()) continue;  // the grid it found nothing on
+    if (producer.near(g, changes, memory->Kept(i), step)) return true;
+    if (!ScaleCancelled()) memory->FoundNothing(i);
   }
   return false;
 }

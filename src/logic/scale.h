@@ -60,8 +60,13 @@ class ScaleChanges {
 // A producer looks for its technique on the grid without changing it and fills `step` with its
 // one step; false when it finds none.
 using ScaleProducer = std::function<bool(const Grid&, ScaleStep&)>;
-// The same search, told what changed since it last found nothing.
-using ScaleNearProducer = std::function<bool(const Grid&, const ScaleChanges&, ScaleStep&)>;
+// What a near search keeps from the pass it last found nothing on, for the next. The producer
+// sets it only when it finds nothing, so that it always belongs to the grid the changes are
+// counted from.
+using ScaleKept = std::shared_ptr<void>;
+// The same search, told what changed since it last found nothing (null the first time).
+using ScaleNearProducer =
+    std::function<bool(const Grid&, const ScaleChanges*, ScaleKept&, ScaleStep&)>;
 
 struct ScaleProducerEntry {
   const char* what;  // a short name for tests and measuring
@@ -89,11 +94,14 @@ class ScaleMemory {
   const ScaleChanges* Since(std::size_t index);
   // Producer `index` found nothing on this pass's grid.
   void FoundNothing(std::size_t index);
+  // What producer `index` keeps.
+  ScaleKept& Kept(std::size_t index);
 
  private:
   struct Snapshot;
   std::vector<std::unique_ptr<Snapshot>> snapshots_;  // the last is this pass's grid
   std::vector<Snapshot*> since_;                      // per producer
+  std::vector<ScaleKept> kept_;                       // per producer
   const Grid* grid_ = nullptr;
   int pass_ = 0;
 };
@@ -221,6 +229,10 @@ bool ScaleXYWing(const Grid& g, ScaleStep& step);
 bool ScaleXYZWing(const Grid& g, ScaleStep& step);
 // Unique rectangles and loops, and BUG (scaleunique.cpp): only for a puzzle of one solution.
 bool ScaleUniqueLoop(const Grid& g, ScaleStep& step);
+// Given `changes`, the loops kept from the last search serve again for every pair of digits
+// that no changed cell held or holds, and only those with a changed cell among their cells or
+// the cells those see are asked for their steps.
+bool ScaleUniqueLoop(const Grid& g, ScaleStep& step, const ScaleChanges* changes, ScaleKept& kept);
 bool ScaleBug(const Grid& g, ScaleStep& step);
 // Aligned pair exclusion, static forcing chains and cycles (scalechains.cpp).
 bool ScaleAlignedPairExclusion(const Grid& g, ScaleStep& step);

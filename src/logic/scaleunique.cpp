@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 
 #include "logic/scale.h"
 
@@ -352,16 +353,61 @@ bool BugPattern(const Grid& g, std::vector<std::uint32_t>& cur, int& budget) {
 
 }  // namespace
 
+namespace {
+
+// The loops of each pair of digits, as the last search that found nothing saw them.
+struct KeptLoops {
+  std::vector<std::vector<std::vector<int>>> loops;  // per pair, in the search's order
+};
+
+// No changed cell held both digits, nor holds them: the cells a loop of them could take, and
+// what those hold, are as they were.
+bool PairUnchanged(const Grid& g, std::uint32_t ab, const ScaleChanges& changes) {
+  for (const int cell : changes.cells()) {
+    const std::uint32_t before = g.cand(cell) ^ changes.Cell(cell);
+    if ((before & ab) == ab || (g.cand(cell) & ab) == ab) return false;
+  }
+  return true;
+}
+
+// A changed cell is one of the loop's or sees one: everything its steps rest on lies there.
+bool LoopTouched(const Grid& g, const std::vector<int>& loop, const ScaleChanges& changes) {
+  for (const int cell : changes.cells())
+    for (const int c : loop)
+      if (c == cell || g.Sees(c, cell)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool ScaleUniqueLoop(const Grid& g, ScaleStep& step) {
+  ScaleKept none;
+  return ScaleUniqueLoop(g, step, nullptr, none);
+}
+
+bool ScaleUniqueLoop(const Grid& g, ScaleStep& step, const ScaleChanges* changes, ScaleKept& kept) {
   const int n = g.n();
+  const auto* before = changes ? static_cast<const KeptLoops*>(kept.get()) : nullptr;
+  auto now = std::make_shared<KeptLoops>();
   std::vector<std::pair<int, ScaleStep>> found;
   LoopSearch search(g);
-  for (int a = 1; a <= n; ++a)
-    for (int b = a + 1; b <= n; ++b) {
-      if (!search.Run(DigitBit(a) | DigitBit(b))) continue;
-      for (const std::vector<int>& loop : search.loops()) LoopSteps(g, loop, a, b, found);
+  for (int a = 1, pair = 0; a <= n; ++a)
+    for (int b = a + 1; b <= n; ++b, ++pair) {
+      const std::uint32_t ab = DigitBit(a) | DigitBit(b);
+      std::vector<std::vector<int>> loops;
+      const bool again = before && PairUnchanged(g, ab, *changes);
+      if (again)
+        loops = before->loops[pair];
+      else if (search.Run(ab))
+        loops = search.loops();
+      for (const std::vector<int>& loop : loops)
+        if (!again || LoopTouched(g, loop, *changes)) LoopSteps(g, loop, a, b, found);
+      now->loops.push_back(std::move(loops));
     }
-  if (found.empty()) return false;
+  if (found.empty()) {
+    kept = std::move(now);
+    return false;
+  }
   // The easiest, then the lowest type; the first found among equals.
   const auto best = std::min_element(found.begin(), found.end(), [](const auto& x, const auto& y) {
     if (x.second.difficulty != y.second.difficulty)
