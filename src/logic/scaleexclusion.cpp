@@ -38,15 +38,22 @@ class Exclusion {
     seenBy_.assign(cells_.size() * words_, 0);
     witnessSees_.assign(witnesses_.size() * cellWords_, 0);
     holding_.assign(static_cast<std::size_t>(n + 1) * cellWords_, 0);
+    entryOf_.assign(g.cells(), -1);
     for (std::size_t i = 0; i < cells_.size(); ++i) {
-      const std::uint64_t bit = 1ull << (i % 64);
-      for (std::size_t w = 0; w < witnesses_.size(); ++w)
-        if (g.Sees(cells_[i], witnesses_[w])) {
-          seenBy_[i * words_ + w / 64] |= 1ull << (w % 64);
-          witnessSees_[w * cellWords_ + i / 64] |= bit;
-        }
+      entryOf_[cells_[i]] = static_cast<int>(i);
       for (std::uint32_t m = g.cand(cells_[i]); m; m &= m - 1)
-        holding_[std::countr_zero(m) * cellWords_ + i / 64] |= bit;
+        holding_[std::countr_zero(m) * cellWords_ + i / 64] |= 1ull << (i % 64);
+    }
+    const Shape& shape = g.shape();
+    for (std::size_t w = 0; w < witnesses_.size(); ++w) {
+      const std::int16_t* peer =
+          &shape.peers[static_cast<std::size_t>(witnesses_[w]) * shape.peerCount];
+      for (int k = 0; k < shape.peerCount; ++k) {
+        const int i = entryOf_[peer[k]];
+        if (i < 0) continue;
+        seenBy_[i * words_ + w / 64] |= 1ull << (w % 64);
+        witnessSees_[w * cellWords_ + i / 64] |= 1ull << (i % 64);
+      }
     }
   }
 
@@ -58,13 +65,20 @@ class Exclusion {
     changedEntries_.assign(cellWords_, 0);
     seesChanged_.assign(cells_.size() * changedWords_, 0);
     entriesSeeing_.assign(changed.size() * cellWords_, 0);
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-      if (changes.Cell(cells_[i])) changedEntries_[i / 64] |= 1ull << (i % 64);
-      for (std::size_t c = 0; c < changed.size(); ++c)
-        if (g_.Sees(cells_[i], changed[c])) {
-          seesChanged_[i * changedWords_ + c / 64] |= 1ull << (c % 64);
-          entriesSeeing_[c * cellWords_ + i / 64] |= 1ull << (i % 64);
-        }
+    const Shape& shape = g_.shape();
+    for (std::size_t c = 0; c < changed.size(); ++c) {
+      if (entryOf_[changed[c]] >= 0) {
+        const int i = entryOf_[changed[c]];
+        changedEntries_[i / 64] |= 1ull << (i % 64);
+      }
+      const std::int16_t* peer =
+          &shape.peers[static_cast<std::size_t>(changed[c]) * shape.peerCount];
+      for (int k = 0; k < shape.peerCount; ++k) {
+        if (entryOf_[peer[k]] < 0) continue;
+        const std::size_t i = entryOf_[peer[k]];
+        seesChanged_[i * changedWords_ + c / 64] |= 1ull << (c % 64);
+        entriesSeeing_[c * cellWords_ + i / 64] |= 1ull << (i % 64);
+      }
     }
     near_ = true;
   }
@@ -351,6 +365,7 @@ class Exclusion {
   const Grid& g_;
   int size_;
   std::vector<int> cells_;      // the empty cells, row by row
+  std::vector<int> entryOf_;    // per cell: its index in cells_, or -1
   std::vector<int> witnesses_;  // the empty cells of at most `size_` candidates, row by row
   std::vector<std::uint32_t> witnessCand_;  // their candidates
   std::size_t words_ = 0;
