@@ -71,6 +71,12 @@ class Exclusion {
         const int i = entryOf_[changed[c]];
         changedEntries_[i / 64] |= 1ull << (i % 64);
       }
+      // A cell of more candidates than a set has cells, then and now, was no witness and is
+      // none: seeing a set, it changes nothing of it.
+      const std::uint32_t now = g_.cand(changed[c]), before = now ^ changes.Cell(changed[c]);
+      const bool witness =
+          (g_.value(changed[c]) == 0 && CountDigits(now) <= size_) || CountDigits(before) <= size_;
+      if (!witness) continue;
       const std::int16_t* peer =
           &shape.peers[static_cast<std::size_t>(changed[c]) * shape.peerCount];
       for (int k = 0; k < shape.peerCount; ++k) {
@@ -183,7 +189,8 @@ class Exclusion {
         std::uint64_t* out = &next_[static_cast<std::size_t>(depth + 1) * cellWords_];
         if (near_) Narrow(depth, i);
         if (depth + 2 == size_) {
-          if (Last(here, depth + 1, i + 1, out) && (!near_ || Affected(depth + 1, out)) &&
+          if (near_ && !Allow(depth + 1, i + 1)) continue;
+          if (Last(here, depth + 1, i + 1, out) && (!near_ || Affected(out)) &&
               Choose(depth + 1, step))
             return true;
           continue;
@@ -208,22 +215,36 @@ class Exclusion {
       here[w] = above[w] & seesChanged_[i * changedWords_ + w];
   }
 
-  // Keeps in `last` the entries that would make the set, with its first `depth` cells, hold a
-  // changed cell or be seen whole by one; false when none is left.
-  bool Affected(int depth, std::uint64_t* last) const {
-    if (touched_[depth]) return true;
+  // Into allowed_, the entries from `from` on that would make the set, with its first `depth`
+  // cells, hold a changed cell or be seen whole by one (all of them when it holds one already);
+  // false when there are none.
+  bool Allow(int depth, std::size_t from) {
+    if (touched_[depth]) {
+      allowed_.assign(cellWords_, ~0ull);
+      return true;
+    }
     const std::uint64_t* seers = &seers_[static_cast<std::size_t>(depth) * changedWords_];
-    std::vector<std::uint64_t>& allowed = allowed_;
-    allowed.assign(changedEntries_.begin(), changedEntries_.end());
+    allowed_.assign(changedEntries_.begin(), changedEntries_.end());
     for (std::size_t w = 0; w < changedWords_; ++w)
       for (std::uint64_t m = seers[w]; m; m &= m - 1) {
         const std::size_t c = w * 64 + std::countr_zero(m);
         for (std::size_t k = 0; k < cellWords_; ++k)
-          allowed[k] |= entriesSeeing_[c * cellWords_ + k];
+          allowed_[k] |= entriesSeeing_[c * cellWords_ + k];
       }
     bool any = false;
     for (std::size_t k = 0; k < cellWords_; ++k) {
-      last[k] &= allowed[k];
+      if (k < from / 64) allowed_[k] = 0;
+      if (k == from / 64) allowed_[k] &= ~0ull << (from % 64);
+      any = any || allowed_[k];
+    }
+    return any;
+  }
+
+  // Keeps in `last` the entries Allow let through; false when none is left.
+  bool Affected(std::uint64_t* last) const {
+    bool any = false;
+    for (std::size_t k = 0; k < cellWords_; ++k) {
+      last[k] &= allowed_[k];
       any = any || last[k];
     }
     return any;
@@ -385,7 +406,7 @@ class Exclusion {
   std::size_t changedWords_ = 0;
   std::vector<std::uint64_t> changedEntries_, seesChanged_, entriesSeeing_, seers_;
   std::vector<char> touched_;
-  mutable std::vector<std::uint64_t> allowed_;
+  std::vector<std::uint64_t> allowed_;
 };
 
 }  // namespace
