@@ -156,7 +156,10 @@ class Branch {
     for (const int p : parents) floor = std::max(floor, floor_[p]);
     floor_.push_back(floor + 1 + (group >= 0 ? groupComplexity_[group] : 0));
     group_.push_back(group);
-    parents_.insert(parents_.end(), parents.begin(), parents.end());
+    if (parents.size() == 1)  // most links: one node leads to the next
+      parents_.push_back(parents[0]);
+    else
+      parents_.insert(parents_.end(), parents.begin(), parents.end());
     parentEnd_.push_back(static_cast<int>(parents_.size()));
     if (index_[node ^ 1] >= 0)
       contradictions_.push_back(NodeOn(node) ? std::pair{i, index_[node ^ 1]}
