@@ -147,8 +147,8 @@ int SingleLeft(const Grid& g, int house, int digit, const std::vector<int>& remo
 
 // Box-line intersections, pointing (box to line) first, then claiming (line to box). With
 // `direct` only those that leave a hidden single, which is then the step. Given `changes`, only
-// those whose digit changed in either house (direct ones: anywhere, as the single may be in a
-// third house).
+// those whose digit changed in either house (direct ones: or in a house where the single may
+// be).
 bool Intersection(const Grid& g, bool direct, ScaleStep& step, const ScaleChanges* changes) {
   const int n = g.n();
   for (int pass = 0; pass < 2; ++pass) {
@@ -162,7 +162,17 @@ bool Intersection(const Grid& g, bool direct, ScaleStep& step, const ScaleChange
           if ((kind == 2) == pointing) continue;  // pointing gives a line, claiming a box
           const int to = SharedUnit(g, from, d, kind);
           if (to < 0) continue;
-          if (changes && !((changes->Unit(from) | changes->Unit(to)) >> d & 1) && !direct) continue;
+          if (changes && !((changes->Unit(from) | changes->Unit(to)) >> d & 1)) {
+            if (!direct) continue;
+            // A direct step's single lies in a house crossing `to`: a box along the line, a
+            // line through the box.
+            bool crossed = false;
+            for (int k = 0; k < n && !crossed; ++k) {
+              const int cell = g.UnitCell(to, k);
+              crossed = changes->Unit(pointing ? g.BoxOf(cell) : LineOf(g, from, cell)) >> d & 1;
+            }
+            if (!crossed) continue;
+          }
           const std::vector<int> removed = IntersectionRemovals(g, from, to, d);
           if (removed.empty()) continue;
           step = ScaleStep{};
