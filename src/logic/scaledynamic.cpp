@@ -117,6 +117,14 @@ class Branch {
     dynamic_ = dynamic;
     y_ = y;
     Mark(start, {});
+    if (!dynamic && y && level == 0 && StaticLinks()) {
+      for (std::size_t head = 0; head < nodes_.size(); ++head) {
+        const int self[] = {static_cast<int>(head)};
+        const int node = nodes_[head];
+        for (int e = linkBegin_[node]; e < linkBegin_[node + 1]; ++e) Mark(links_[e], self);
+      }
+      return;
+    }
     std::size_t head = 0;
     for (;;) {
       for (; head < nodes_.size(); ++head) Follow(static_cast<int>(head));
@@ -187,6 +195,50 @@ class Branch {
       places_[PlacesAt(shape.unitOf[cell * 3 + k], digit)] |= 1u << shape.posIn[cell * 3 + k];
   }
   int PlacesAt(int unit, int digit) const { return unit * (g_->n() + 1) + digit; }
+
+  // A static branch along houses and cells follows the same links wherever it meets a node, so
+  // they are listed once, in the order Follow takes them, for the grid's every node. Only where
+  // every empty cell keeps two candidates and every digit two places in a house or none: there
+  // nothing is ever left without a candidate, which Follow treats apart.
+  bool StaticLinks() {
+    if (linksBuilt_) return !linkBegin_.empty();
+    linksBuilt_ = true;
+    const Grid& g = *g_;
+    const Shape& shape = g.shape();
+    for (int cell = 0; cell < g.cells(); ++cell)
+      if (!g.value(cell) && CountDigits(g.cand(cell)) < 2) return false;
+    for (int unit = 0; unit < 3 * g.n(); ++unit)
+      for (int d = 1; d <= g.n(); ++d)
+        if (CountDigits(g.Places(unit, d)) == 1) return false;
+    linkBegin_.assign(static_cast<std::size_t>(g.cells()) * 64 + 1, 0);
+    for (int node = 0; node < g.cells() * 64; ++node) {
+      linkBegin_[node] = static_cast<int>(links_.size());
+      const int cell = NodeCell(node), digit = NodeDigit(node);
+      if (!g.Has(cell, digit)) continue;
+      const std::uint32_t others = g.cand(cell) & ~DigitBit(digit);
+      if (NodeOn(node)) {
+        for (std::uint32_t m = others; m; m &= m - 1)
+          links_.push_back(Node(cell, std::countr_zero(m), false));
+        for (int k = 0; k < 3; ++k) {
+          const int unit = shape.unitOf[cell * 3 + k];
+          for (std::uint32_t m = g.Places(unit, digit) & ~(1u << shape.posIn[cell * 3 + k]); m;
+               m &= m - 1)
+            links_.push_back(Node(g.UnitCell(unit, std::countr_zero(m)), digit, false));
+        }
+        continue;
+      }
+      if ((others & (others - 1)) == 0)
+        links_.push_back(Node(cell, std::countr_zero(others), true));
+      for (int k = 0; k < 3; ++k) {
+        const int unit = shape.unitOf[cell * 3 + k];
+        const std::uint32_t rest = g.Places(unit, digit) & ~(1u << shape.posIn[cell * 3 + k]);
+        if ((rest & (rest - 1)) == 0)
+          links_.push_back(Node(g.UnitCell(unit, std::countr_zero(rest)), digit, true));
+      }
+    }
+    linkBegin_.back() = static_cast<int>(links_.size());
+    return true;
+  }
 
   void Follow(int i) {
     const Grid& g = *g_;
@@ -291,6 +343,8 @@ class Branch {
   std::vector<int> parentScratch_;
   Grid nestedGrid_;
   bool dynamic_ = false, y_ = true;
+  bool linksBuilt_ = false;
+  std::vector<int> linkBegin_, links_;  // StaticLinks': per node, the nodes it leads to
 };
 
 // The branches of one pass, each run once and kept in flat tables; what each reached also as
