@@ -60,9 +60,9 @@ class ScaleChanges {
 // A producer looks for its technique on the grid without changing it and fills `step` with its
 // one step; false when it finds none.
 using ScaleProducer = std::function<bool(const Grid&, ScaleStep&)>;
-// What a near search keeps from the pass it last found nothing on, for the next. The producer
-// sets it only when it finds nothing, so that it always belongs to the grid the changes are
-// counted from.
+// What a near search keeps from one pass for the next. Kept with the changes in mind, it is set
+// only when the producer finds nothing, so that it belongs to the grid they are counted from; a
+// producer that keeps a copy of the grid it saw as well may set it on every call.
 using ScaleKept = std::shared_ptr<void>;
 // The same search, told what changed since it last found nothing (null the first time).
 using ScaleNearProducer =
@@ -237,6 +237,9 @@ bool ScaleBug(const Grid& g, ScaleStep& step);
 // Aligned pair exclusion, static forcing chains and cycles (scalechains.cpp).
 bool ScaleAlignedPairExclusion(const Grid& g, ScaleStep& step);
 bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step);
+// With `kept` (a walk's), each digit's best X chain or cycle is kept from call to call and found
+// again only for the digits whose candidates changed.
+bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step, ScaleKept* kept);
 // Aligned exclusion of `size` cells (scaleexclusion.cpp): aligned pair exclusion is size 2.
 // Given `changes`, only sets holding a changed cell or all seen by one.
 bool ScaleAlignedExclusion(const Grid& g, int size, ScaleStep& step,

@@ -46,7 +46,8 @@ class Numbering {
 // links) and a search for one asks for the nodes linking to it instead.
 class LinkTable {
  public:
-  LinkTable(const Grid& g, const Numbering& numbers, const Links& links)
+  // With `digits`, only the nodes of those digits get links (an X pass one digit at a time).
+  LinkTable(const Grid& g, const Numbering& numbers, const Links& links, std::uint32_t digits = ~0u)
       : g_(g),
         numbers_(numbers),
         links_(links),
@@ -57,7 +58,7 @@ class LinkTable {
     const Shape& shape = g.shape();
     for (int id = 0; id < count; id += 2) {
       const int node = NodeOf(id), cell = NodeCell(node), digit = NodeDigit(node);
-      carries_[id] = HasStrongLink(node);
+      carries_[id] = (digits >> digit & 1) && HasStrongLink(node);
       if (!carries_[id]) continue;
       carriedDigits_[cell] |= DigitBit(digit);
       for (int k = 0; k < 3; ++k)
@@ -76,7 +77,8 @@ class LinkTable {
         next_.push_back(id);
       };
       const int node = NodeOf(from);
-      if (NodeOn(node)) {
+      if (!(digits >> NodeDigit(node) & 1)) {
+      } else if (NodeOn(node)) {
         // Strong links inside cells alone (the Y pass) lead only to cells of two candidates,
         // where its searches also start: another cell's on node is never reached.
         if (links.strongX || TwoDigits(g.cand(NodeCell(node))))
@@ -459,13 +461,24 @@ class EasiestChain {
     limits_.push_back({base, kind, c});
     return c;
   }
-  void Offer(ScaleStep s, int kind) {
+  // `position`: where the offer comes in the scan, when offers found apart are to be compared
+  // as if found in one scan (otherwise the order they come in).
+  void Offer(ScaleStep s, int kind, int position = -1) {
     const int complexity = s.complexity;
     if (!CanWin(s.difficulty, complexity, kind)) return;
-    best_ = {std::move(s), complexity, kind, ++order_};
+    best_ = {std::move(s), complexity, kind, position >= 0 ? position : ++order_};
     found_ = true;
     limits_.clear();
   }
+  // The best of this search and `other` (one found apart, with positions).
+  void Adopt(const ScaleChoice& other) {
+    if (found_ && !EasierChoice(other, best_)) return;
+    best_ = other;
+    found_ = true;
+    limits_.clear();
+  }
+  bool found() const { return found_; }
+  const ScaleChoice& best() const { return best_; }
   bool Take(ScaleStep& step) const {
     if (!found_) return false;
     step = best_.step;
@@ -490,75 +503,133 @@ int DepthFor(int maxComplexity) {
 
 }  // namespace
 
-bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step) {
-  EasiestChain best;  // kinds 0, 1, 2: X, Y, X+Y
-  const Links passes[] = {
-      {true, false, true, false},  // X: one digit along houses
-      {true, false, false, true},  // Y: bivalue cells joined by a shared digit
-      {true, true, true, true},    // X+Y
-  };
-  static const double cycleBase[] = {6.5, 6.5, 7.0};
-  static const double chainBase[] = {6.6, 0, 7.0};
-  const Numbering numbers(g);
-  for (int kind = 0; kind < 3; ++kind) {
-    // A later pass has a base no lower, so it may have nothing left to beat.
-    if (best.MaxComplexity(cycleBase[kind], kind) < 4 &&
-        (kind == 1 || best.MaxComplexity(chainBase[kind], kind) < 2))
-      continue;
-    const LinkTable table(g, numbers, passes[kind]);
-    const Reachability reach(table);
-    ChainSearch search(table, reach);
-    for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
-      const int cell = RowMajorCell(g, index);
-      for (std::uint32_t m = g.cand(cell); m; m &= m - 1) {
-        const int digit = std::countr_zero(m);
-        if (kind == 1 && CountDigits(g.cand(cell)) != 2) continue;
-        const int on = Node(cell, digit, true), off = Node(cell, digit, false);
-        // From "on": a cycle back to the start (the first, the shortest: longer ones through
-        // the same start score more), or the start turned off. Only as deep as could still win.
-        const int maxCycle = best.MaxComplexity(cycleBase[kind], kind);
-        const int maxChain = kind == 1 ? 0 : best.MaxComplexity(chainBase[kind], kind);
-        search.Run(on, kind == 1 ? -1 : off, DepthFor(std::max(maxCycle, maxChain)),
-                   DepthFor(maxCycle), [&](int from, int to) {
-                     std::vector<int> cycle = search.Path(from);
-                     cycle.push_back(to);
-                     if (cycle.size() < 4 || !DistinctCandidates(cycle)) return false;
-                     std::vector<Candidate> removals = CycleRemovals(g, cycle);
-                     if (removals.empty()) return false;
-                     ScaleStep s;
-                     s.complexity = static_cast<int>(cycle.size());
-                     s.name = kind == 0   ? (DistinctCells(cycle) == 4 ? "Generalized X-Wing"
-                                                                       : "Bidirectional X-Cycle")
-                              : kind == 1 ? "Bidirectional Y-Cycle"
-                                          : "Bidirectional Cycle";
-                     s.difficulty = cycleBase[kind] + ChainLengthTerm(s.complexity);
-                     s.removals = std::move(removals);
-                     s.chain = ChainNodes(cycle);
-                     best.Offer(std::move(s), kind);
-                     return true;  // the first cycle found is the start's
-                   });
-        if (kind == 1) continue;  // Y chains count only as cycles
-        auto chain = [&](int to, const Candidate& c, bool placed) {
-          if (!search.Reached(to)) return;
-          const std::vector<int> path = search.Path(to);
-          ScaleStep s;
-          s.complexity = static_cast<int>(path.size());
-          s.name =
-              kind == 0 ? (s.complexity == 6 ? "Turbot Fish" : "Forcing X-Chain") : "Forcing Chain";
-          s.difficulty = chainBase[kind] + ChainLengthTerm(s.complexity);
-          if (!best.CanWin(s.difficulty, s.complexity, kind)) return;
-          (placed ? s.placements : s.removals) = {c};
-          s.chain = ChainNodes(path);
-          best.Offer(std::move(s), kind);
-        };
-        chain(off, {cell, digit}, false);
-        // From "off": the start turned on.
-        const int maxBack = best.MaxComplexity(chainBase[kind], kind);
-        if (maxBack < 2) continue;
-        search.Run(off, on, DepthFor(maxBack), -1, [](int, int) { return false; });
-        chain(on, {cell, digit}, true);
-      }
+namespace {
+
+const Links kPasses[] = {
+    {true, false, true, false},  // X: one digit along houses
+    {true, false, false, true},  // Y: bivalue cells joined by a shared digit
+    {true, true, true, true},    // X+Y
+};
+const double kCycleBase[] = {6.5, 6.5, 7.0};
+const double kChainBase[] = {6.6, 0, 7.0};
+
+// One pass of `kind` from the starts of `digits`, into `best`. Offers carry their place in the
+// scan (cell, digit, then cycle, chain off, chain on), so that passes over different digits
+// compare as one.
+void ChainPass(const Grid& g, const Numbering& numbers, int kind, std::uint32_t digits,
+               EasiestChain& best) {
+  const LinkTable table(g, numbers, kPasses[kind], digits);
+  const Reachability reach(table);
+  ChainSearch search(table, reach);
+  for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
+    const int cell = RowMajorCell(g, index);
+    for (std::uint32_t m = g.cand(cell) & digits; m; m &= m - 1) {
+      const int digit = std::countr_zero(m);
+      if (kind == 1 && CountDigits(g.cand(cell)) != 2) continue;
+      const int position = (index * 32 + digit) * 4;
+      const int on = Node(cell, digit, true), off = Node(cell, digit, false);
+      // From "on": a cycle back to the start (the first, the shortest: longer ones through
+      // the same start score more), or the start turned off. Only as deep as could still win.
+      const int maxCycle = best.MaxComplexity(kCycleBase[kind], kind);
+      const int maxChain = kind == 1 ? 0 : best.MaxComplexity(kChainBase[kind], kind);
+      search.Run(on, kind == 1 ? -1 : off, DepthFor(std::max(maxCycle, maxChain)),
+                 DepthFor(maxCycle), [&](int from, int to) {
+                   std::vector<int> cycle = search.Path(from);
+                   cycle.push_back(to);
+                   if (cycle.size() < 4 || !DistinctCandidates(cycle)) return false;
+                   std::vector<Candidate> removals = CycleRemovals(g, cycle);
+                   if (removals.empty()) return false;
+                   ScaleStep s;
+                   s.complexity = static_cast<int>(cycle.size());
+                   s.name = kind == 0   ? (DistinctCells(cycle) == 4 ? "Generalized X-Wing"
+                                                                     : "Bidirectional X-Cycle")
+                            : kind == 1 ? "Bidirectional Y-Cycle"
+                                        : "Bidirectional Cycle";
+                   s.difficulty = kCycleBase[kind] + ChainLengthTerm(s.complexity);
+                   s.removals = std::move(removals);
+                   s.chain = ChainNodes(cycle);
+                   best.Offer(std::move(s), kind, position);
+                   return true;  // the first cycle found is the start's
+                 });
+      if (kind == 1) continue;  // Y chains count only as cycles
+      auto chain = [&](int to, const Candidate& c, bool placed, int phase) {
+        if (!search.Reached(to)) return;
+        const std::vector<int> path = search.Path(to);
+        ScaleStep s;
+        s.complexity = static_cast<int>(path.size());
+        s.name =
+            kind == 0 ? (s.complexity == 6 ? "Turbot Fish" : "Forcing X-Chain") : "Forcing Chain";
+        s.difficulty = kChainBase[kind] + ChainLengthTerm(s.complexity);
+        if (!best.CanWin(s.difficulty, s.complexity, kind)) return;
+        (placed ? s.placements : s.removals) = {c};
+        s.chain = ChainNodes(path);
+        best.Offer(std::move(s), kind, position + phase);
+      };
+      chain(off, {cell, digit}, false, 1);
+      // From "off": the start turned on.
+      const int maxBack = best.MaxComplexity(kChainBase[kind], kind);
+      if (maxBack < 2) continue;
+      search.Run(off, on, DepthFor(maxBack), -1, [](int, int) { return false; });
+      chain(on, {cell, digit}, true, 2);
     }
+  }
+}
+
+// What a walk keeps of the X pass: X links keep to one digit, so a digit whose candidates are
+// as they were has the same best X chain or cycle as then.
+struct KeptXChains {
+  std::vector<std::uint32_t> cand;  // the grid's candidates then
+  struct Digit {
+    bool found = false;
+    ScaleChoice best;
+  };
+  std::vector<Digit> digits;  // per digit
+};
+
+bool SameDigit(const std::vector<std::uint32_t>& before, const Grid& g, int digit) {
+  for (int cell = 0; cell < g.cells(); ++cell)
+    if ((before[cell] ^ g.cand(cell)) >> digit & 1) return false;
+  return true;
+}
+
+}  // namespace
+
+bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step) {
+  return ScaleForcingChainsAndCycles(g, step, nullptr);
+}
+
+bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step, ScaleKept* kept) {
+  EasiestChain best;  // kinds 0, 1, 2: X, Y, X+Y
+  const Numbering numbers(g);
+  if (!kept) {
+    ChainPass(g, numbers, 0, ~0u, best);
+  } else {
+    // Each digit on its own, found anew only where its candidates changed, then the easiest
+    // of them as the one scan over all digits would take it.
+    const auto* before = static_cast<const KeptXChains*>(kept->get());
+    if (before && static_cast<int>(before->cand.size()) != g.cells()) before = nullptr;
+    auto now = std::make_shared<KeptXChains>();
+    now->cand.resize(g.cells());
+    for (int cell = 0; cell < g.cells(); ++cell) now->cand[cell] = g.cand(cell);
+    now->digits.resize(g.n() + 1);
+    for (int d = 1; d <= g.n() && !ScaleCancelled(); ++d) {
+      if (before && SameDigit(before->cand, g, d)) {
+        now->digits[d] = before->digits[d];
+      } else {
+        EasiestChain own;
+        ChainPass(g, numbers, 0, DigitBit(d), own);
+        now->digits[d] = {own.found(), own.best()};
+      }
+      if (now->digits[d].found) best.Adopt(now->digits[d].best);
+    }
+    if (!ScaleCancelled()) *kept = std::move(now);
+  }
+  for (int kind = 1; kind < 3; ++kind) {
+    // A later pass has a base no lower, so it may have nothing left to beat.
+    if (best.MaxComplexity(kCycleBase[kind], kind) < 4 &&
+        (kind == 1 || best.MaxComplexity(kChainBase[kind], kind) < 2))
+      continue;
+    ChainPass(g, numbers, kind, ~0u, best);
   }
   return best.Take(step);
 }
