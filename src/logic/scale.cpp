@@ -115,16 +115,9 @@ ScaleMemory::ScaleMemory() = default;
 ScaleMemory::~ScaleMemory() = default;
 
 void ScaleMemory::Begin(const Grid& g) {
-  // Drop the passes no producer still refers to.
-  std::erase_if(snapshots_, [&](const std::unique_ptr<Snapshot>& s) {
-    return std::find(since_.begin(), since_.end(), s.get()) == since_.end();
-  });
-  auto now = std::make_unique<Snapshot>();
-  now->cand.resize(g.cells());
-  for (int cell = 0; cell < g.cells(); ++cell) now->cand[cell] = g.cand(cell);
-  snapshots_.push_back(std::move(now));
   grid_ = &g;
   ++pass_;
+  taken_ = false;
 }
 
 const ScaleChanges* ScaleMemory::Since(std::size_t index) {
@@ -143,6 +136,18 @@ ScaleKept& ScaleMemory::Kept(std::size_t index) {
 }
 
 void ScaleMemory::FoundNothing(std::size_t index) {
+  // The pass's grid is copied the first time a producer finds nothing on it: most passes end
+  // at a single, before any producer that keeps one.
+  if (!taken_) {
+    std::erase_if(snapshots_, [&](const std::unique_ptr<Snapshot>& s) {
+      return std::find(since_.begin(), since_.end(), s.get()) == since_.end();
+    });
+    auto now = std::make_unique<Snapshot>();
+    now->cand.resize(grid_->cells());
+    for (int cell = 0; cell < grid_->cells(); ++cell) now->cand[cell] = grid_->cand(cell);
+    snapshots_.push_back(std::move(now));
+    taken_ = true;
+  }
   if (since_.size() <= index) since_.resize(index + 1, nullptr);
   since_[index] = snapshots_.back().get();
 }

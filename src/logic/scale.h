@@ -99,11 +99,12 @@ class ScaleMemory {
 
  private:
   struct Snapshot;
-  std::vector<std::unique_ptr<Snapshot>> snapshots_;  // the last is this pass's grid
+  std::vector<std::unique_ptr<Snapshot>> snapshots_;  // grids producers found nothing on
   std::vector<Snapshot*> since_;                      // per producer
   std::vector<ScaleKept> kept_;                       // per producer
   const Grid* grid_ = nullptr;
   int pass_ = 0;
+  bool taken_ = false;  // this pass's grid is the last of snapshots_
 };
 
 // The step of one pass: the first producer's find, or false when none finds anything. Producers
@@ -244,7 +245,6 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step, ScaleKept* kept
 // Given `changes`, only sets holding a changed cell or all seen by one.
 bool ScaleAlignedExclusion(const Grid& g, int size, ScaleStep& step,
                            const ScaleChanges* changes = nullptr);
-bool ScaleAlignedTripletExclusion(const Grid& g, ScaleStep& step);
 // Nishio, static cell and region forcing chains, dynamic forcing chains (scaledynamic.cpp).
 // Given `changes`, Nishio starts only from digits that changed.
 bool ScaleNishio(const Grid& g, ScaleStep& step, const ScaleChanges* changes = nullptr);

@@ -461,12 +461,12 @@ class EasiestChain {
     limits_.push_back({base, kind, c});
     return c;
   }
-  // `position`: where the offer comes in the scan, when offers found apart are to be compared
-  // as if found in one scan (otherwise the order they come in).
-  void Offer(ScaleStep s, int kind, int position = -1) {
+  // `position`: where the offer comes in the scan, so that offers found apart (one digit at a
+  // time) compare as if found in one scan.
+  void Offer(ScaleStep s, int kind, int position) {
     const int complexity = s.complexity;
     if (!CanWin(s.difficulty, complexity, kind)) return;
-    best_ = {std::move(s), complexity, kind, position >= 0 ? position : ++order_};
+    best_ = {std::move(s), complexity, kind, position};
     found_ = true;
     limits_.clear();
   }
@@ -492,7 +492,6 @@ class EasiestChain {
   };
   ScaleChoice best_;
   bool found_ = false;
-  int order_ = 0;
   std::vector<Limit> limits_;
 };
 

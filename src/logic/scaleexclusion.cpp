@@ -417,8 +417,4 @@ bool ScaleAlignedExclusion(const Grid& g, int size, ScaleStep& step, const Scale
   return exclusion.Find(step);
 }
 
-bool ScaleAlignedTripletExclusion(const Grid& g, ScaleStep& step) {
-  return ScaleAlignedExclusion(g, 3, step);
-}
-
 }  // namespace numquill
