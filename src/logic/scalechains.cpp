@@ -2,6 +2,7 @@
 // taken as on or off; a breadth-first search keeps each node's first parent, so the path back
 // to the start is the shortest and its node count is the chain's complexity.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -19,23 +20,36 @@ struct Links {
   bool weakX, weakY, strongX, strongY;
 };
 
-// The grid's candidates' nodes numbered densely, off 2k and on 2k + 1, for small tables.
+// The candidates' nodes of `digits` numbered densely, off 2k and on 2k + 1, for small tables.
 class Numbering {
  public:
-  explicit Numbering(const Grid& g) : id_(static_cast<std::size_t>(g.cells()) * 64, -1) {
+  explicit Numbering(const Grid& g, std::uint32_t digits = ~0u) {
+    digits &= ((2u << g.n()) - 1) & ~1u;  // digits 1 to n
+    slot_.fill(0);
+    for (std::uint32_t m = digits; m; m &= m - 1) slot_[std::countr_zero(m)] = 2 * stride_++;
+    stride_ *= 2;
+    id_.assign(static_cast<std::size_t>(g.cells()) * stride_, -1);
     for (int cell = 0; cell < g.cells(); ++cell)
-      for (std::uint32_t m = g.cand(cell); m; m &= m - 1)
+      for (std::uint32_t m = g.cand(cell) & digits; m; m &= m - 1)
         for (const bool on : {false, true}) {
-          id_[Node(cell, std::countr_zero(m), on)] = static_cast<int>(node_.size());
+          id_[Slot(Node(cell, std::countr_zero(m), on))] = static_cast<int>(node_.size());
           node_.push_back(Node(cell, std::countr_zero(m), on));
         }
   }
   int size() const { return static_cast<int>(node_.size()); }
-  int Id(int node) const { return id_[node]; }
+  // Only nodes of the numbered digits have numbers.
+  int Id(int node) const { return id_[Slot(node)]; }
   int NodeOf(int id) const { return node_[id]; }
 
  private:
-  std::vector<int> id_;    // per node: its number, or -1
+  std::size_t Slot(int node) const {
+    return static_cast<std::size_t>(NodeCell(node)) * stride_ + slot_[NodeDigit(node)] +
+           NodeOn(node);
+  }
+
+  std::array<int, 32> slot_;  // per digit: where its two nodes sit in a cell's run of id_
+  int stride_ = 0;
+  std::vector<int> id_;    // per cell and node of a numbered digit: its number, or -1
   std::vector<int> node_;  // per number: the node
 };
 
@@ -616,7 +630,7 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step, ScaleKept* kept
         now->digits[d] = before->digits[d];
       } else {
         EasiestChain own;
-        ChainPass(g, numbers, 0, DigitBit(d), own);
+        ChainPass(g, Numbering(g, DigitBit(d)), 0, DigitBit(d), own);
         now->digits[d] = {own.found(), own.best()};
       }
       if (now->digits[d].found) best.Adopt(now->digits[d].best);

@@ -257,7 +257,10 @@ class Exclusion {
                const std::array<std::uint32_t, 3>& sees) const {
     std::uint32_t alone = 0;  // the values that are a witness's only candidate
     // Per value, the other values of the witnesses of two values that hold it.
-    std::array<std::uint32_t, 32> partners{};
+    // Only the set's values are ever looked up, and every witness's values are among them.
+    std::array<std::uint32_t, 32> partners;
+    for (std::uint32_t m = cand[0] | cand[1] | cand[2]; m; m &= m - 1)
+      partners[std::countr_zero(m)] = 0;
     for (const std::uint32_t w : witnesses_of_) {
       if (w == 0) return false;  // a cell with no candidate strikes everything
       if ((w & (w - 1)) == 0) alone |= w;
@@ -278,17 +281,18 @@ class Exclusion {
       if (cand[j] & alone) return false;
       const int k = j == 0 ? 1 : 0;
       const int l = j == 2 ? 1 : 2;
+      const bool jk = linked(j, k), jl = size_ > 2 && linked(j, l), kl = size_ > 2 && linked(k, l);
+      const std::uint32_t ck = cand[k] & ~alone, cl = size_ > 2 ? cand[l] & ~alone : 0;
       for (std::uint32_t m = cand[j]; m; m &= m - 1) {
         const std::uint32_t v = m & -m;
-        const std::uint32_t bad = alone | partners[std::countr_zero(v)];  // struck with v
-        const std::uint32_t ak = cand[k] & ~bad & (linked(j, k) ? ~v : ~0u);
+        const std::uint32_t bad = partners[std::countr_zero(v)];  // struck with v
+        const std::uint32_t ak = ck & ~bad & (jk ? ~v : ~0u);
         if (size_ == 2) {
           if (!ak) return false;
           continue;
         }
-        const std::uint32_t al = cand[l] & ~bad & (linked(j, l) ? ~v : ~0u);
-        if (!apart(ak, al & ~touched, linked(k, l)) && !apart(ak & ~touched, al, linked(k, l)))
-          return false;
+        const std::uint32_t al = cl & ~bad & (jl ? ~v : ~0u);
+        if (!apart(ak, al & ~touched, kl) && !apart(ak & ~touched, al, kl)) return false;
       }
     }
     return true;
