@@ -373,6 +373,46 @@ class ChainSearch {
     }
   }
 
+  // Whether a search from `start` would look for cycles (see Run).
+  bool SeeksCycles(int start, int maxCycleDepth) const {
+    const int s = table_.Id(start);
+    return maxCycleDepth > 0 && reach_.MayLoop(s) && !table_.Next(s ^ 1).empty();
+  }
+
+  // The fewest links from `start` to its negation, if at most `maxDepth`; -1 otherwise. Read
+  // backwards and negated, such a chain is another from the start to its negation, so the
+  // chain's middle node and that node's negation both lie within half its length of the start:
+  // the search goes half as deep as Run's and finds the same length (not which shortest chain).
+  int LinksToNegation(int start, int maxDepth) {
+    NextStamp(stamp_, seen_);
+    const int s = table_.Id(start);
+    const int t = s ^ 1;
+    bool reachable = false;
+    if (table_.Carries(t))
+      reachable = reach_.Leads(s, t);
+    else
+      table_.LinkingTo(
+          start ^ 1, [&](int node) { reachable = reachable || reach_.Leads(s, table_.Id(node)); });
+    if (!reachable) return -1;
+    // Nodes of depth `limit` need to be seen, not followed.
+    const int limit = maxDepth == INT_MAX ? INT_MAX : maxDepth / 2 + maxDepth % 2;
+    int shortest = INT_MAX;
+    queue_.clear();
+    Reach(s, -1, 0);
+    for (std::size_t head = 0; head < queue_.size(); ++head) {
+      const int u = queue_[head];
+      const int depth = depth_[u];
+      // Every node within `depth` is seen: any shorter chain would have met itself by now.
+      if (depth >= limit || (shortest != INT_MAX && shortest / 2 <= depth)) break;
+      for (const int v : table_.Next(u)) {
+        if (seen_[v] == stamp_) continue;
+        Reach(v, u, depth + 1);
+        if (seen_[v ^ 1] == stamp_) shortest = std::min(shortest, depth + 1 + depth_[v ^ 1]);
+      }
+    }
+    return shortest <= maxDepth ? shortest : -1;
+  }
+
   bool Reached(int node) const { return seen_[table_.Id(node)] == stamp_; }
 
   // The path from the start to `node`, start first.
@@ -545,25 +585,35 @@ void ChainPass(const Grid& g, const Numbering& numbers, int kind, std::uint32_t 
       // the same start score more), or the start turned off. Only as deep as could still win.
       const int maxCycle = best.MaxComplexity(kCycleBase[kind], kind);
       const int maxChain = kind == 1 ? 0 : best.MaxComplexity(kChainBase[kind], kind);
-      search.Run(on, kind == 1 ? -1 : off, DepthFor(std::max(maxCycle, maxChain)),
-                 DepthFor(maxCycle), [&](int from, int to) {
-                   std::vector<int> cycle = search.Path(from);
-                   cycle.push_back(to);
-                   if (cycle.size() < 4 || !DistinctCandidates(cycle)) return false;
-                   std::vector<Candidate> removals = CycleRemovals(g, cycle);
-                   if (removals.empty()) return false;
-                   ScaleStep s;
-                   s.complexity = static_cast<int>(cycle.size());
-                   s.name = kind == 0   ? (DistinctCells(cycle) == 4 ? "Generalized X-Wing"
-                                                                     : "Bidirectional X-Cycle")
-                            : kind == 1 ? "Bidirectional Y-Cycle"
-                                        : "Bidirectional Cycle";
-                   s.difficulty = kCycleBase[kind] + ChainLengthTerm(s.complexity);
-                   s.removals = std::move(removals);
-                   s.chain = ChainNodes(cycle);
-                   best.Offer(std::move(s), kind, position);
-                   return true;  // the first cycle found is the start's
-                 });
+      // Without cycles to look for, the chain's length alone says whether it could win; its
+      // nodes are found only then.
+      auto mayWin = [&](int from, int maxComplexity) {
+        const int links = search.LinksToNegation(from, DepthFor(maxComplexity));
+        return links >= 0 &&
+               best.CanWin(kChainBase[kind] + ChainLengthTerm(links + 1), links + 1, kind);
+      };
+      const bool searched =
+          kind == 1 || search.SeeksCycles(on, DepthFor(maxCycle)) || mayWin(on, maxChain);
+      if (searched)
+        search.Run(on, kind == 1 ? -1 : off, DepthFor(std::max(maxCycle, maxChain)),
+                   DepthFor(maxCycle), [&](int from, int to) {
+                     std::vector<int> cycle = search.Path(from);
+                     cycle.push_back(to);
+                     if (cycle.size() < 4 || !DistinctCandidates(cycle)) return false;
+                     std::vector<Candidate> removals = CycleRemovals(g, cycle);
+                     if (removals.empty()) return false;
+                     ScaleStep s;
+                     s.complexity = static_cast<int>(cycle.size());
+                     s.name = kind == 0   ? (DistinctCells(cycle) == 4 ? "Generalized X-Wing"
+                                                                       : "Bidirectional X-Cycle")
+                              : kind == 1 ? "Bidirectional Y-Cycle"
+                                          : "Bidirectional Cycle";
+                     s.difficulty = kCycleBase[kind] + ChainLengthTerm(s.complexity);
+                     s.removals = std::move(removals);
+                     s.chain = ChainNodes(cycle);
+                     best.Offer(std::move(s), kind, position);
+                     return true;  // the first cycle found is the start's
+                   });
       if (kind == 1) continue;  // Y chains count only as cycles
       auto chain = [&](int to, const Candidate& c, bool placed, int phase) {
         if (!search.Reached(to)) return;
@@ -578,10 +628,11 @@ void ChainPass(const Grid& g, const Numbering& numbers, int kind, std::uint32_t 
         s.chain = ChainNodes(path);
         best.Offer(std::move(s), kind, position + phase);
       };
-      chain(off, {cell, digit}, false, 1);
+      if (searched) chain(off, {cell, digit}, false, 1);
       // From "off": the start turned on.
       const int maxBack = best.MaxComplexity(kChainBase[kind], kind);
       if (maxBack < 2) continue;
+      if (!mayWin(off, maxBack)) continue;
       search.Run(off, on, DepthFor(maxBack), -1, [](int, int) { return false; });
       chain(on, {cell, digit}, true, 2);
     }
