@@ -57,7 +57,7 @@ class Numbering {
 // its breadth-first search from every candidate, so each node's next nodes are listed once, in
 // the order the search tries them. An off node without a strong link leads nowhere: it may end
 // a chain but never carries one on, so the table leaves the links to it out (most of the weak
-// links) and a search for one asks for the nodes linking to it instead.
+// links) and a search for one looks for the nodes linking to it instead.
 class LinkTable {
  public:
   // With `digits`, only the nodes of those digits get links (an X pass one digit at a time).
@@ -106,12 +106,6 @@ class LinkTable {
 
   // On nodes, and off nodes with a strong link: the nodes the table lists.
   bool Carries(int id) const { return carries_[id]; }
-  // Calls `f` with each on node whose weak link reaches the off node `node` (as weak links go
-  // both ways, the off nodes of those its on node reaches).
-  template <class F>
-  void LinkingTo(int node, F&& f) const {
-    Weak(node ^ 1, ~0u, nullptr, [&](int next) { f(next ^ 1); });
-  }
 
   // Whether the link, made strong by a loop through it, takes something: a weak link of a
   // digit along a house holding a third place for it (the only kind of link that removes).
@@ -140,7 +134,7 @@ class LinkTable {
   int PlacesAt(int unit, int digit) const { return unit * (g_.n() + 1) + digit; }
 
   // The off nodes an on node's weak links reach, among `digits` of its cell and `places` (per
-  // unit and digit; all when null) along its houses, in the order the search tries them.
+  // unit and digit) along its houses, in the order the search tries them.
   template <class Next>
   void Weak(int node, std::uint32_t digits, const std::uint32_t* places, Next&& next) const {
     const int cell = NodeCell(node), digit = NodeDigit(node);
@@ -151,8 +145,8 @@ class LinkTable {
     if (links_.weakX)
       for (int k = 0; k < 3; ++k) {
         const int unit = shape.unitOf[cell * 3 + k];
-        std::uint32_t m = g_.Places(unit, digit) & ~(1u << shape.posIn[cell * 3 + k]);
-        if (places) m &= places[PlacesAt(unit, digit)];
+        std::uint32_t m = g_.Places(unit, digit) & ~(1u << shape.posIn[cell * 3 + k]) &
+                          places[PlacesAt(unit, digit)];
         for (; m; m &= m - 1) next(Node(g_.UnitCell(unit, std::countr_zero(m)), digit, false));
       }
   }
@@ -312,13 +306,13 @@ class ChainSearch {
     queue_.reserve(table.size());
   }
 
-  // The nodes reached from `start` within `maxDepth` links, as far as it takes to reach
-  // `target` (-1 for none) and to see the cycles close. `closing(from, to)` sees, in the order
-  // tried, each link from a node within `maxCycleDepth` links (at least 2, for a loop of 4) to
-  // a node linking back to the start, until it says it has its cycle. Such a node is seen
+  // The nodes reached from `start` within `maxDepth` links, as far as it takes to reach its
+  // negation (with `toNegation`) and to see the cycles close. `closing(from, to)` sees, in the
+  // order tried, each link from a node within `maxCycleDepth` links (at least 2, for a loop of 4)
+  // to a node linking back to the start, until it says it has its cycle. Such a node is seen
   // whether reached before or not: most are next to the start, and they close longer loops too.
   template <class Closing>
-  void Run(int start, int target, int maxDepth, int maxCycleDepth, Closing&& closing) {
+  void Run(int start, bool toNegation, int maxDepth, int maxCycleDepth, Closing&& closing) {
     const std::uint32_t last = stamp_;
     NextStamp(stamp_, seen_);
     if (stamp_ < last) {
@@ -326,16 +320,13 @@ class ChainSearch {
       std::fill(linking_.begin(), linking_.end(), 0);
     }
     const int s = table_.Id(start);
-    const int t = target >= 0 ? table_.Id(target) : -1;
-    // A target the table does not list is reached through the first node linking to it.
+    const int t = toNegation ? s ^ 1 : -1;
+    // A target the table does not list is reached through the first node linking to it, of
+    // those the start can reach: the negations of the start's own list (see ReachesNegation).
     const bool listed = t < 0 || table_.Carries(t);
-    bool reachable = t >= 0 && listed && reach_.Leads(s, t);
-    if (!listed) {
-      table_.LinkingTo(
-          target, [&](int node) { reachable = reachable || reach_.Leads(s, table_.Id(node)); });
-      if (reachable)
-        table_.LinkingTo(target, [&](int node) { linking_[table_.Id(node)] = stamp_; });
-    }
+    const bool reachable = t >= 0 && ReachesNegation(s);
+    if (!listed && reachable)
+      for (const int next : table_.Next(s)) linking_[next ^ 1] = stamp_;
     // Each link comes with its contrapositive (on a to off b with on b to off a, off a to on b
     // with off b to on a), so the nodes linking to the start are the negations of those its
     // negation links to.
@@ -386,14 +377,7 @@ class ChainSearch {
   int LinksToNegation(int start, int maxDepth) {
     NextStamp(stamp_, seen_);
     const int s = table_.Id(start);
-    const int t = s ^ 1;
-    bool reachable = false;
-    if (table_.Carries(t))
-      reachable = reach_.Leads(s, t);
-    else
-      table_.LinkingTo(
-          start ^ 1, [&](int node) { reachable = reachable || reach_.Leads(s, table_.Id(node)); });
-    if (!reachable) return -1;
+    if (!ReachesNegation(s)) return -1;
     // Nodes of depth `limit` need to be seen, not followed.
     const int limit = maxDepth == INT_MAX ? INT_MAX : maxDepth / 2 + maxDepth % 2;
     int shortest = INT_MAX;
@@ -414,6 +398,17 @@ class ChainSearch {
   }
 
   bool Reached(int node) const { return seen_[table_.Id(node)] == stamp_; }
+
+  // Whether the start `s` (a number) leads to its negation at all. Unlisted, the negation is
+  // reached through an on node linking to it, whose negation the start links to: a link reaches
+  // an on node only along a strong link, whose reverse makes its negation carry, so that is a
+  // node of the start's own list.
+  bool ReachesNegation(int s) const {
+    if (table_.Carries(s ^ 1)) return reach_.Leads(s, s ^ 1);
+    for (const int next : table_.Next(s))
+      if (reach_.Leads(s, next ^ 1)) return true;
+    return false;
+  }
 
   // The path from the start to `node`, start first.
   std::vector<int> Path(int node) const {
@@ -595,8 +590,8 @@ void ChainPass(const Grid& g, const Numbering& numbers, int kind, std::uint32_t 
       const bool searched =
           kind == 1 || search.SeeksCycles(on, DepthFor(maxCycle)) || mayWin(on, maxChain);
       if (searched)
-        search.Run(on, kind == 1 ? -1 : off, DepthFor(std::max(maxCycle, maxChain)),
-                   DepthFor(maxCycle), [&](int from, int to) {
+        search.Run(on, kind != 1, DepthFor(std::max(maxCycle, maxChain)), DepthFor(maxCycle),
+                   [&](int from, int to) {
                      std::vector<int> cycle = search.Path(from);
                      cycle.push_back(to);
                      if (cycle.size() < 4 || !DistinctCandidates(cycle)) return false;
@@ -633,7 +628,7 @@ void ChainPass(const Grid& g, const Numbering& numbers, int kind, std::uint32_t 
       const int maxBack = best.MaxComplexity(kChainBase[kind], kind);
       if (maxBack < 2) continue;
       if (!mayWin(off, maxBack)) continue;
-      search.Run(off, on, DepthFor(maxBack), -1, [](int, int) { return false; });
+      search.Run(off, true, DepthFor(maxBack), -1, [](int, int) { return false; });
       chain(on, {cell, digit}, true, 2);
     }
   }
