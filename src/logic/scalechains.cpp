@@ -23,21 +23,23 @@ struct Links {
 // The candidates' nodes of `digits` numbered densely, off 2k and on 2k + 1, for small tables.
 class Numbering {
  public:
-  explicit Numbering(const Grid& g, std::uint32_t digits = ~0u) {
+  // `bivalue`: only the cells of two candidates (all the Y pass links).
+  explicit Numbering(const Grid& g, std::uint32_t digits = ~0u, bool bivalue = false) {
     digits &= ((2u << g.n()) - 1) & ~1u;  // digits 1 to n
     slot_.fill(0);
     for (std::uint32_t m = digits; m; m &= m - 1) slot_[std::countr_zero(m)] = 2 * stride_++;
     stride_ *= 2;
     id_.assign(static_cast<std::size_t>(g.cells()) * stride_, -1);
     for (int cell = 0; cell < g.cells(); ++cell)
-      for (std::uint32_t m = g.cand(cell) & digits; m; m &= m - 1)
+      for (std::uint32_t m = bivalue && !TwoDigits(g.cand(cell)) ? 0 : g.cand(cell) & digits; m;
+           m &= m - 1)
         for (const bool on : {false, true}) {
           id_[Slot(Node(cell, std::countr_zero(m), on))] = static_cast<int>(node_.size());
           node_.push_back(Node(cell, std::countr_zero(m), on));
         }
   }
   int size() const { return static_cast<int>(node_.size()); }
-  // Only nodes of the numbered digits have numbers.
+  // Only nodes of the numbered digits (and cells) have numbers.
   int Id(int node) const { return id_[Slot(node)]; }
   int NodeOf(int id) const { return node_[id]; }
 
@@ -688,7 +690,10 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step, ScaleKept* kept
     if (best.MaxComplexity(kCycleBase[kind], kind) < 4 &&
         (kind == 1 || best.MaxComplexity(kChainBase[kind], kind) < 2))
       continue;
-    ChainPass(g, numbers, kind, ~0u, best);
+    if (kind == 1)
+      ChainPass(g, Numbering(g, ~0u, true), kind, ~0u, best);
+    else
+      ChainPass(g, numbers, kind, ~0u, best);
   }
   return best.Take(step);
 }
