@@ -415,9 +415,13 @@ class ChainSearch {
   // The path from the start to `node`, start first.
   std::vector<int> Path(int node) const {
     std::vector<int> path;
+    PathInto(node, path);
+    return path;
+  }
+  void PathInto(int node, std::vector<int>& path) const {
+    path.clear();
     for (int id = table_.Id(node); id >= 0; id = parent_[id]) path.push_back(table_.NodeOf(id));
     std::reverse(path.begin(), path.end());
-    return path;
   }
 
  private:
@@ -471,13 +475,30 @@ std::vector<Candidate> CycleRemovals(const Grid& g, const std::vector<int>& cycl
 }
 
 bool DistinctCandidates(const std::vector<int>& path) {
-  std::vector<int> seen;
-  for (const int node : path) {
-    const int candidate = node / 2;
-    if (std::find(seen.begin(), seen.end(), candidate) != seen.end()) return false;
-    seen.push_back(candidate);
-  }
+  for (std::size_t i = 1; i < path.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (path[i] / 2 == path[j] / 2) return false;
   return true;
+}
+
+// Whether CycleRemovals takes anything, found without building the list: most loops a search
+// closes take nothing.
+bool CycleRemoves(const Grid& g, const std::vector<int>& cycle) {
+  const Shape& shape = g.shape();
+  for (std::size_t i = 0; i < cycle.size(); ++i) {
+    const int from = cycle[i], to = cycle[(i + 1) % cycle.size()];
+    const int a = NodeCell(from), b = NodeCell(to), d = NodeDigit(from);
+    if (!NodeOn(from) || a == b) continue;
+    const std::int16_t* peer = &shape.peers[static_cast<std::size_t>(a) * shape.peerCount];
+    for (int k = 0; k < shape.peerCount; ++k) {
+      const int cell = peer[k];
+      if (cell == b || !g.Has(cell, d) || !g.Sees(cell, b)) continue;
+      bool own = false;  // a candidate of the loop itself
+      for (const int node : cycle) own = own || (NodeCell(node) == cell && NodeDigit(node) == d);
+      if (!own) return true;
+    }
+  }
+  return false;
 }
 
 int DistinctCells(const std::vector<int>& path) {
@@ -571,6 +592,7 @@ void ChainPass(const Grid& g, const Numbering& numbers, int kind, std::uint32_t 
   const LinkTable table(g, numbers, kPasses[kind], digits);
   const Reachability reach(table);
   ChainSearch search(table, reach);
+  std::vector<int> cycle;  // the loop a search closes, kept between closings
   for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
     const int cell = RowMajorCell(g, index);
     for (std::uint32_t m = g.cand(cell) & digits; m; m &= m - 1) {
@@ -594,11 +616,11 @@ void ChainPass(const Grid& g, const Numbering& numbers, int kind, std::uint32_t 
       if (searched)
         search.Run(on, kind != 1, DepthFor(std::max(maxCycle, maxChain)), DepthFor(maxCycle),
                    [&](int from, int to) {
-                     std::vector<int> cycle = search.Path(from);
+                     search.PathInto(from, cycle);
                      cycle.push_back(to);
-                     if (cycle.size() < 4 || !DistinctCandidates(cycle)) return false;
+                     if (cycle.size() < 4 || !DistinctCandidates(cycle) || !CycleRemoves(g, cycle))
+                       return false;
                      std::vector<Candidate> removals = CycleRemovals(g, cycle);
-                     if (removals.empty()) return false;
                      ScaleStep s;
                      s.complexity = static_cast<int>(cycle.size());
                      s.name = kind == 0   ? (DistinctCells(cycle) == 4 ? "Generalized X-Wing"
