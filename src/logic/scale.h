@@ -185,11 +185,12 @@ Rating RateOnScale(const Grid& grid, int solutions, double maxEr = 1e9,
 constexpr int Node(int cell, int digit, bool on) {
   return (cell * 32 + digit) * 2 + (on ? 1 : 0);
 }
+// Node numbers are never negative, so shifts do (division would fix up for a sign).
 constexpr int NodeCell(int node) {
-  return node / 64;
+  return node >> 6;
 }
 constexpr int NodeDigit(int node) {
-  return node / 2 % 32;
+  return node >> 1 & 31;
 }
 constexpr bool NodeOn(int node) {
   return node & 1;

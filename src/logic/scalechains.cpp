@@ -45,8 +45,8 @@ class Numbering {
 
  private:
   std::size_t Slot(int node) const {
-    return static_cast<std::size_t>(NodeCell(node)) * stride_ + slot_[NodeDigit(node)] +
-           NodeOn(node);
+    const auto bits = static_cast<unsigned>(node);  // a node number is never negative
+    return (bits >> 6) * stride_ + slot_[bits >> 1 & 31] + (bits & 1);
   }
 
   std::array<int, 32> slot_;  // per digit: where its two nodes sit in a cell's run of id_
