@@ -30,6 +30,9 @@ class Numbering {
     for (std::uint32_t m = digits; m; m &= m - 1) slot_[std::countr_zero(m)] = 2 * stride_++;
     stride_ *= 2;
     id_.assign(static_cast<std::size_t>(g.cells()) * stride_, -1);
+    int count = 0;
+    for (int cell = 0; cell < g.cells(); ++cell) count += CountDigits(g.cand(cell) & digits);
+    node_.reserve(2 * count);
     for (int cell = 0; cell < g.cells(); ++cell)
       for (std::uint32_t m = bivalue && !TwoDigits(g.cand(cell)) ? 0 : g.cand(cell) & digits; m;
            m &= m - 1)
@@ -83,6 +86,7 @@ class LinkTable {
     }
     std::vector<int> listed(count, -1);  // per number: the last node that listed it
     begin_.reserve(count + 1);
+    next_.reserve(static_cast<std::size_t>(count) * 4);
     begin_.push_back(0);
     for (int from = 0; from < count; ++from) {
       auto add = [&](int next) {
