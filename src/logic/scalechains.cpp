@@ -199,8 +199,9 @@ class LinkTable {
 // to): a search that cannot reach what it looks for need not run.
 class Reachability {
  public:
-  explicit Reachability(const LinkTable& table)
-      : table_(table), words_((table.size() + 63) / 64), part_(table.size(), -1) {
+  // Without `leads` only the parts are found (for MayLoop and SamePart), not what they lead to.
+  Reachability(const LinkTable& table, bool leads)
+      : table_(table), words_(leads ? (table.size() + 63) / 64 : 0), part_(table.size(), -1) {
     const int count = table.size();
     const int* begin = table.begins();
     const int* links = table.links();
@@ -250,15 +251,16 @@ class Reachability {
         // v roots a part: its members are on the stack down to v.
         int bottom = stacked - 1;
         while (stack[bottom] != v) --bottom;
-        std::uint64_t* bits = &bits_[static_cast<std::size_t>(part) * words_];
+        std::uint64_t* bits = bits_.data() + static_cast<std::size_t>(part) * words_;
         for (int k = bottom; k < stacked; ++k) {
           part_[stack[k]] = part;
-          SetBit(bits, stack[k]);
+          if (words_) SetBit(bits, stack[k]);
         }
         for (int k = bottom; k < stacked; ++k)
           for (int e = begin[stack[k]]; e < begin[stack[k] + 1]; ++e) {
             const int w = links[e];
             if (part_[w] == part && table.Removes(stack[k], w)) removing_[part] = 1;
+            if (!words_) continue;
             if (begin[w] == begin[w + 1]) {
               SetBit(bits, w);
               continue;
@@ -594,7 +596,7 @@ const double kChainBase[] = {6.6, 0, 7.0};
 void ChainPass(const Grid& g, const Numbering& numbers, int kind, std::uint32_t digits,
                EasiestChain& best) {
   const LinkTable table(g, numbers, kPasses[kind], digits);
-  const Reachability reach(table);
+  const Reachability reach(table, kind != 1);  // Y cycles look for no chain's end
   ChainSearch search(table, reach);
   std::vector<int> cycle;  // the loop a search closes, kept between closings
   for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
