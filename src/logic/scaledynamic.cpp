@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -117,7 +118,7 @@ class Branch {
     dynamic_ = dynamic;
     y_ = y;
     Mark(start, {});
-    if (!dynamic && y && level == 0 && StaticLinks()) {
+    if (FollowsStaticLinks(dynamic, y, level)) {
       for (std::size_t head = 0; head < nodes_.size(); ++head) {
         const int self[] = {static_cast<int>(head)};
         const int node = nodes_[head];
@@ -134,6 +135,12 @@ class Branch {
 
   BranchView View() const {
     return {nodes_, parentEnd_, parents_, floor_, group_, groupComplexity_, contradictions_};
+  }
+
+  // Whether a branch of these kinds follows the static links to their end, so that what it
+  // reaches is all the links lead to from its start.
+  bool FollowsStaticLinks(bool dynamic, bool y, int level) {
+    return !dynamic && y && level == 0 && StaticLinks();
   }
 
  private:
@@ -404,6 +411,16 @@ class Pass {
     return branch_.View();
   }
 
+  // Where every branch follows the static links to their end, what each start leads to, for
+  // all of them at once; null otherwise.
+  const StaticGraph* Reach() {
+    if (!reachBuilt_) {
+      reachBuilt_ = true;
+      if (branch_.FollowsStaticLinks(dynamic_, y_, level_)) reach_.emplace(*g_);
+    }
+    return reach_ ? &*reach_ : nullptr;
+  }
+
   // A static branch derives each node from one parent, so its floors are its complexities;
   // not so once nested finds (several premises, chains of their own) come in.
   bool ExactFloors() const { return !dynamic_ && level_ == 0; }
@@ -475,6 +492,8 @@ class Pass {
 
   const Grid* g_;
   Branch branch_;
+  bool reachBuilt_ = false;
+  std::optional<StaticGraph> reach_;
   std::vector<int> dense_;   // per node: its number among the grid's candidates' nodes
   std::vector<int> keptOf_;  // per start node: its handle, or -1
   std::vector<int> where_;   // per node: its place in the branch being read, or -1
@@ -607,10 +626,28 @@ void Contradictions(Pass& pass, int minCandidates, bool keep, const std::string&
   }
 }
 
+// Whether the branches of `starts` could share a conclusion: a node the links lead to from
+// every one of them, other than the starts' own candidates.
+bool MayMeet(const StaticGraph& graph, std::span<const int> starts) {
+  for (int w = 0; w < graph.Words(); ++w) {
+    std::uint64_t all = ~std::uint64_t{0};
+    for (const int s : starts) all &= graph.Row(graph.Of(s))[w];
+    if (!all) continue;
+    for (const int s : starts)
+      for (const int node : {s, s ^ 1})
+        if (graph.Of(node) / 64 == w) all &= ~(std::uint64_t{1} << (graph.Of(node) % 64));
+    if (all) return true;
+  }
+  return false;
+}
+
 // The conclusions every branch of `starts` reaches (none of them about the starts' own
 // candidates), each with the sum of its branches' complexities.
 void Common(Pass& pass, std::span<const int> starts, const std::string& name, int kind, Best& best,
             Marks& marks) {
+  // Most cells' and regions' branches share nothing: where the links' reach says so, none of
+  // them need run.
+  if (const StaticGraph* graph = pass.Reach(); graph && !MayMeet(*graph, starts)) return;
   int handles[32];
   for (std::size_t j = 0; j < starts.size(); ++j) handles[j] = pass.Run(starts[j]);
   const std::span<const int> hs(handles, starts.size());

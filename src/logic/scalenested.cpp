@@ -72,179 +72,153 @@ bool PatternFind(const Grid& g, const Grid& h, std::vector<NestedFind>& finds) {
   return true;
 }
 
-// Static chains on a branch's grid: its candidates on and off as nodes, linked along houses and
-// inside cells. Which node reaches which is worked out for all of them at once (most grids hold
-// no chain at all), and a path is searched breadth first only where one exists, each node
-// keeping its first parent so that its path back is the shortest.
-class StaticGraph {
- public:
-  explicit StaticGraph(const Grid& h)
-      : h_(&h), index_(static_cast<std::size_t>(h.cells()) * 32, -1) {
-    for (int cell = 0; cell < h.cells(); ++cell)
-      for (std::uint32_t m = h.cand(cell); m; m &= m - 1) {
-        index_[cell * 32 + std::countr_zero(m)] = static_cast<int>(node_.size() / 2);
-        node_.push_back(Node(cell, std::countr_zero(m), false));
-        node_.push_back(Node(cell, std::countr_zero(m), true));
-      }
-    const int count = static_cast<int>(node_.size());
-    const Shape& shape = h.shape();
-    begin_.reserve(count + 1);
-    for (int v = 0; v < count; ++v) {
-      begin_.push_back(static_cast<int>(next_.size()));
-      const int cell = NodeCell(node_[v]), digit = NodeDigit(node_[v]);
-      if (NodeOn(node_[v])) {
-        for (std::uint32_t m = h.cand(cell) & ~DigitBit(digit); m; m &= m - 1)
-          next_.push_back(Of(Node(cell, std::countr_zero(m), false)));
-        const std::int16_t* peer = &shape.peers[static_cast<std::size_t>(cell) * shape.peerCount];
-        for (int k = 0; k < shape.peerCount; ++k)
-          if (h.Has(peer[k], digit)) next_.push_back(Of(Node(peer[k], digit, false)));
-        continue;
-      }
-      const std::uint32_t rest = h.cand(cell) & ~DigitBit(digit);
-      if (rest && (rest & (rest - 1)) == 0)
-        next_.push_back(Of(Node(cell, std::countr_zero(rest), true)));
-      for (int k = 0; k < 3; ++k) {
-        const int unit = shape.unitOf[cell * 3 + k];
-        const std::uint32_t places = h.Places(unit, digit);
-        const std::uint32_t other = places & (places - 1);
-        if (!other || (other & (other - 1))) continue;  // not two places
-        for (std::uint32_t m = places; m; m &= m - 1) {
-          const int o = h.UnitCell(unit, std::countr_zero(m));
-          if (o != cell) next_.push_back(Of(Node(o, digit, true)));
-        }
-      }
+}  // namespace
+
+StaticGraph::StaticGraph(const Grid& h)
+    : h_(&h), index_(static_cast<std::size_t>(h.cells()) * 32, -1) {
+  for (int cell = 0; cell < h.cells(); ++cell)
+    for (std::uint32_t m = h.cand(cell); m; m &= m - 1) {
+      index_[cell * 32 + std::countr_zero(m)] = static_cast<int>(node_.size() / 2);
+      node_.push_back(Node(cell, std::countr_zero(m), false));
+      node_.push_back(Node(cell, std::countr_zero(m), true));
     }
+  const int count = static_cast<int>(node_.size());
+  const Shape& shape = h.shape();
+  begin_.reserve(count + 1);
+  for (int v = 0; v < count; ++v) {
     begin_.push_back(static_cast<int>(next_.size()));
-    Close();
-  }
-
-  // The compact number of a node of the grid's candidates.
-  int Of(int node) const { return index_[node / 2] * 2 + (node & 1); }
-  bool Reaches(int from, int to) const {
-    return reach_[static_cast<std::size_t>(component_[from]) * words_ + to / 64] >> (to % 64) & 1;
-  }
-  // The nodes `from` reaches, as bits of compact numbers.
-  const std::uint64_t* Row(int from) const {
-    return &reach_[static_cast<std::size_t>(component_[from]) * words_];
-  }
-  int Words() const { return words_; }
-  int NodeAt(int v) const { return node_[v]; }
-
-  // Breadth first from `start` (compact) until `target` is reached, or everywhere when -1:
-  // the parents are kept in `parent` (-2 not reached, -1 the start).
-  void Search(int start, int target, std::vector<int>& parent, std::vector<int>& order) const {
-    if (parent.size() != node_.size()) parent.assign(node_.size(), -2);
-    for (const int v : order) parent[v] = -2;
-    order.clear();
-    parent[start] = -1;
-    order.push_back(start);
-    for (std::size_t head = 0; head < order.size(); ++head) {
-      const int v = order[head];
-      for (int e = begin_[v]; e < begin_[v + 1]; ++e) {
-        const int w = next_[e];
-        if (parent[w] != -2) continue;
-        parent[w] = v;
-        order.push_back(w);
-        if (w == target) return;
+    const int cell = NodeCell(node_[v]), digit = NodeDigit(node_[v]);
+    if (NodeOn(node_[v])) {
+      for (std::uint32_t m = h.cand(cell) & ~DigitBit(digit); m; m &= m - 1)
+        next_.push_back(Of(Node(cell, std::countr_zero(m), false)));
+      const std::int16_t* peer = &shape.peers[static_cast<std::size_t>(cell) * shape.peerCount];
+      for (int k = 0; k < shape.peerCount; ++k)
+        if (h.Has(peer[k], digit)) next_.push_back(Of(Node(peer[k], digit, false)));
+      continue;
+    }
+    const std::uint32_t rest = h.cand(cell) & ~DigitBit(digit);
+    if (rest && (rest & (rest - 1)) == 0)
+      next_.push_back(Of(Node(cell, std::countr_zero(rest), true)));
+    for (int k = 0; k < 3; ++k) {
+      const int unit = shape.unitOf[cell * 3 + k];
+      const std::uint32_t places = h.Places(unit, digit);
+      const std::uint32_t other = places & (places - 1);
+      if (!other || (other & (other - 1))) continue;  // not two places
+      for (std::uint32_t m = places; m; m &= m - 1) {
+        const int o = h.UnitCell(unit, std::countr_zero(m));
+        if (o != cell) next_.push_back(Of(Node(o, digit, true)));
       }
     }
   }
+  begin_.push_back(static_cast<int>(next_.size()));
+  Close();
+}
 
-  // The nodes on the path to `v`, and the strikes of the branch (in `g`, not in the branch's
-  // grid) that make its strong links strong.
-  int Length(const std::vector<int>& parent, int v) const {
-    int length = 0;
-    for (; v >= 0; v = parent[v]) ++length;
-    return length;
+void StaticGraph::Search(int start, int target, std::vector<int>& parent,
+                         std::vector<int>& order) const {
+  if (parent.size() != node_.size()) parent.assign(node_.size(), -2);
+  for (const int v : order) parent[v] = -2;
+  order.clear();
+  parent[start] = -1;
+  order.push_back(start);
+  for (std::size_t head = 0; head < order.size(); ++head) {
+    const int v = order[head];
+    for (int e = begin_[v]; e < begin_[v + 1]; ++e) {
+      const int w = next_[e];
+      if (parent[w] != -2) continue;
+      parent[w] = v;
+      order.push_back(w);
+      if (w == target) return;
+    }
   }
-  void Premises(const Grid& g, const std::vector<int>& parent, int v,
-                std::vector<int>& premises) const {
-    const Grid& h = *h_;
-    for (; parent[v] >= 0; v = parent[v]) {
-      const int from = node_[parent[v]], to = node_[v];
-      if (NodeOn(from) || !NodeOn(to)) continue;
-      const int a = NodeCell(from), b = NodeCell(to), digit = NodeDigit(to);
-      if (a == b) {
-        for (std::uint32_t m = g.cand(a) & ~h.cand(a); m; m &= m - 1)
-          AddOnce(premises, Node(a, std::countr_zero(m), false));
+}
+
+void StaticGraph::Premises(const Grid& g, const std::vector<int>& parent, int v,
+                           std::vector<int>& premises) const {
+  const Grid& h = *h_;
+  for (; parent[v] >= 0; v = parent[v]) {
+    const int from = node_[parent[v]], to = node_[v];
+    if (NodeOn(from) || !NodeOn(to)) continue;
+    const int a = NodeCell(from), b = NodeCell(to), digit = NodeDigit(to);
+    if (a == b) {
+      for (std::uint32_t m = g.cand(a) & ~h.cand(a); m; m &= m - 1)
+        AddOnce(premises, Node(a, std::countr_zero(m), false));
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) {
+      const int unit = h.shape().unitOf[a * 3 + k];
+      if (h.shape().unitOf[b * 3 + k] != unit || CountDigits(h.Places(unit, digit)) != 2) continue;
+      for (std::uint32_t m = g.Places(unit, digit) & ~h.Places(unit, digit); m; m &= m - 1)
+        AddOnce(premises, Node(h.UnitCell(unit, std::countr_zero(m)), digit, false));
+      break;
+    }
+  }
+}
+
+void StaticGraph::Close() {
+  const int count = static_cast<int>(node_.size());
+  words_ = (count + 63) / 64;
+  component_.assign(count, -1);
+  std::vector<int> low(count, 0), number(count, -1), stack, call, members;
+  std::vector<int> edge(count, 0);
+  std::vector<int> added(count, -1);  // per component: the last one its reach went into
+  stack.reserve(count);
+  call.reserve(count);
+  reach_.reserve(static_cast<std::size_t>(count) * words_);
+  int counter = 0, components = 0;
+  for (int root = 0; root < count; ++root) {
+    if (number[root] >= 0) continue;
+    call.push_back(root);
+    number[root] = low[root] = counter++;
+    stack.push_back(root);
+    edge[root] = begin_[root];
+    while (!call.empty()) {
+      const int v = call.back();
+      if (edge[v] < begin_[v + 1]) {
+        const int w = next_[edge[v]++];
+        if (number[w] < 0) {
+          number[w] = low[w] = counter++;
+          stack.push_back(w);
+          edge[w] = begin_[w];
+          call.push_back(w);
+        } else if (component_[w] < 0) {
+          low[v] = std::min(low[v], number[w]);
+        }
         continue;
       }
-      for (int k = 0; k < 3; ++k) {
-        const int unit = h.shape().unitOf[a * 3 + k];
-        if (h.shape().unitOf[b * 3 + k] != unit || CountDigits(h.Places(unit, digit)) != 2)
-          continue;
-        for (std::uint32_t m = g.Places(unit, digit) & ~h.Places(unit, digit); m; m &= m - 1)
-          AddOnce(premises, Node(h.UnitCell(unit, std::countr_zero(m)), digit, false));
-        break;
+      call.pop_back();
+      if (!call.empty()) low[call.back()] = std::min(low[call.back()], low[v]);
+      if (low[v] != number[v]) continue;
+      const int c = components++;
+      reach_.resize(static_cast<std::size_t>(components) * words_, 0);
+      std::uint64_t* row = &reach_[static_cast<std::size_t>(c) * words_];
+      members.clear();
+      for (;;) {
+        const int w = stack.back();
+        stack.pop_back();
+        component_[w] = c;
+        members.push_back(w);
+        if (w == v) break;
       }
-    }
-  }
-
- private:
-  // Strongly connected components (Tarjan's, without recursion), found sinks first, so each
-  // component's reach is its own nodes and the reach of the components it links to.
-  void Close() {
-    const int count = static_cast<int>(node_.size());
-    words_ = (count + 63) / 64;
-    component_.assign(count, -1);
-    std::vector<int> low(count, 0), number(count, -1), stack, call;
-    std::vector<int> edge(count, 0);
-    int counter = 0, components = 0;
-    for (int root = 0; root < count; ++root) {
-      if (number[root] >= 0) continue;
-      call.push_back(root);
-      number[root] = low[root] = counter++;
-      stack.push_back(root);
-      edge[root] = begin_[root];
-      while (!call.empty()) {
-        const int v = call.back();
-        if (edge[v] < begin_[v + 1]) {
-          const int w = next_[edge[v]++];
-          if (number[w] < 0) {
-            number[w] = low[w] = counter++;
-            stack.push_back(w);
-            edge[w] = begin_[w];
-            call.push_back(w);
-          } else if (component_[w] < 0) {
-            low[v] = std::min(low[v], number[w]);
+      for (const int w : members) {
+        row[w / 64] |= std::uint64_t{1} << (w % 64);
+        for (int e = begin_[w]; e < begin_[w + 1]; ++e) {
+          const int to = next_[e], d = component_[to];
+          if (d == c || added[d] == c) continue;
+          added[d] = c;
+          if (begin_[to] == begin_[to + 1]) {  // a node without links reaches itself alone
+            row[to / 64] |= std::uint64_t{1} << (to % 64);
+            continue;
           }
-          continue;
-        }
-        call.pop_back();
-        if (!call.empty()) low[call.back()] = std::min(low[call.back()], low[v]);
-        if (low[v] != number[v]) continue;
-        const int c = components++;
-        reach_.resize(static_cast<std::size_t>(components) * words_, 0);
-        std::uint64_t* row = &reach_[static_cast<std::size_t>(c) * words_];
-        std::vector<int> members;
-        for (;;) {
-          const int w = stack.back();
-          stack.pop_back();
-          component_[w] = c;
-          members.push_back(w);
-          if (w == v) break;
-        }
-        for (const int w : members) {
-          row[w / 64] |= std::uint64_t{1} << (w % 64);
-          for (int e = begin_[w]; e < begin_[w + 1]; ++e) {
-            const int d = component_[next_[e]];
-            if (d == c) continue;
-            const std::uint64_t* other = &reach_[static_cast<std::size_t>(d) * words_];
-            for (int i = 0; i < words_; ++i) row[i] |= other[i];
-          }
+          const std::uint64_t* other = &reach_[static_cast<std::size_t>(d) * words_];
+          for (int i = 0; i < words_; ++i) row[i] |= other[i];
         }
       }
     }
   }
+}
 
-  const Grid* h_;
-  std::vector<int> index_;  // per candidate (cell * 32 + digit): its number, or -1
-  std::vector<int> node_;   // per compact number: the node
-  std::vector<int> begin_, next_;
-  std::vector<int> component_;
-  std::vector<std::uint64_t> reach_;  // per component: the nodes it reaches
-  int words_ = 0;
-};
+namespace {
 
 // What a conclusion takes off the branch's grid: the candidate itself, or for a candidate on,
 // the cell's others and the digit from the cell's peers.

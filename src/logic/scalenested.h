@@ -2,6 +2,7 @@
 // from the branch itself, which sees only what they take off its grid and what that rests on.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -36,5 +37,54 @@ void DynamicConclusions(const Grid& g, int level, const DynamicConclusion& found
 // anything (or the rating was cancelled). A grid already searched at that level gives its earlier
 // answer.
 const std::vector<NestedFind>& NestedFinds(const Grid& g, const Grid& h, int level);
+
+// Static chains on a grid (a branch's, for the nested rules): its candidates on and off as
+// nodes, linked along houses and inside cells. Which node reaches which is worked out for all of
+// them at once (most grids hold no chain at all, and most cells' branches share nothing), and a
+// path is searched breadth first only where one exists, each node keeping its first parent so
+// that its path back is the shortest.
+class StaticGraph {
+ public:
+  explicit StaticGraph(const Grid& h);
+
+  // The compact number of a node of the grid's candidates.
+  int Of(int node) const { return index_[node / 2] * 2 + (node & 1); }
+  bool Reaches(int from, int to) const {
+    return reach_[static_cast<std::size_t>(component_[from]) * words_ + to / 64] >> (to % 64) & 1;
+  }
+  // The nodes `from` reaches, as bits of compact numbers.
+  const std::uint64_t* Row(int from) const {
+    return &reach_[static_cast<std::size_t>(component_[from]) * words_];
+  }
+  int Words() const { return words_; }
+  int NodeAt(int v) const { return node_[v]; }
+
+  // Breadth first from `start` (compact) until `target` is reached, or everywhere when -1:
+  // the parents are kept in `parent` (-2 not reached, -1 the start).
+  void Search(int start, int target, std::vector<int>& parent, std::vector<int>& order) const;
+
+  // The nodes on the path to `v`, and the strikes of the branch (in `g`, not in the branch's
+  // grid) that make its strong links strong.
+  int Length(const std::vector<int>& parent, int v) const {
+    int length = 0;
+    for (; v >= 0; v = parent[v]) ++length;
+    return length;
+  }
+  void Premises(const Grid& g, const std::vector<int>& parent, int v,
+                std::vector<int>& premises) const;
+
+ private:
+  // Strongly connected components (Tarjan's, without recursion), found sinks first, so each
+  // component's reach is its own nodes and the reach of the components it links to.
+  void Close();
+
+  const Grid* h_;
+  std::vector<int> index_;  // per candidate (cell * 32 + digit): its number, or -1
+  std::vector<int> node_;   // per compact number: the node
+  std::vector<int> begin_, next_;
+  std::vector<int> component_;
+  std::vector<std::uint64_t> reach_;  // per component: the nodes it reaches
+  int words_ = 0;
+};
 
 }  // namespace numquill
