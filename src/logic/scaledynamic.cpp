@@ -9,6 +9,7 @@
 // At nesting levels 1 to 5 a branch that stalls takes in the finds of nested rules
 // (scalenested.h); a chain among them adds its own node count once to what rests on it.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -421,6 +422,9 @@ class Pass {
     return reach_ ? &*reach_ : nullptr;
   }
 
+  // Dynamic branches along houses alone (Nishio's).
+  bool AlongHousesOnly() const { return dynamic_ && !y_ && level_ == 0; }
+
   // A static branch derives each node from one parent, so its floors are its complexities;
   // not so once nested finds (several premises, chains of their own) come in.
   bool ExactFloors() const { return !dynamic_ && level_ == 0; }
@@ -589,6 +593,49 @@ int SumOfComplexities(Pass& pass, std::span<const int> handles, std::span<const 
   return sum;
 }
 
+// Whether a dynamic branch along houses alone from `start` breaks the board: the same
+// inferences as Branch::Follow's without a cell's links, on its digit's places alone and without
+// what each rests on, stopping at the first candidate both on and off or house left without a
+// place. The rules only ever strike more, so any order of following them meets the same break.
+bool BreaksAlongHouses(const Grid& g, int start) {
+  const int digit = NodeDigit(start);
+  const Shape& shape = g.shape();
+  constexpr int kOn = 1, kOff = 2;
+  std::array<std::uint8_t, 625> state{};   // per cell
+  std::array<std::uint32_t, 75> struck{};  // per unit: the places turned off
+  std::array<int, 2 * 625> queue;          // cell * 2 + on
+  int head = 0, tail = 0;
+  auto mark = [&](int cell, bool on) {
+    const int flag = on ? kOn : kOff;
+    if (state[cell] & flag) return false;
+    if (state[cell]) return true;  // the other way already
+    state[cell] = static_cast<std::uint8_t>(flag);
+    if (!on)
+      for (int k = 0; k < 3; ++k)
+        struck[shape.unitOf[cell * 3 + k]] |= 1u << shape.posIn[cell * 3 + k];
+    queue[tail++] = cell * 2 + on;
+    return false;
+  };
+  if (mark(NodeCell(start), NodeOn(start))) return true;
+  while (head < tail) {
+    const int cell = queue[head] / 2;
+    const bool on = queue[head++] % 2;
+    for (int k = 0; k < 3; ++k) {
+      const int unit = shape.unitOf[cell * 3 + k];
+      const std::uint32_t left = g.Places(unit, digit) & ~struck[unit];
+      if (on) {
+        for (std::uint32_t m = left & ~(1u << shape.posIn[cell * 3 + k]); m; m &= m - 1)
+          if (mark(g.UnitCell(unit, std::countr_zero(m)), false)) return true;
+        continue;
+      }
+      if (left == 0) return true;
+      if ((left & (left - 1)) == 0 && mark(g.UnitCell(unit, std::countr_zero(left)), true))
+        return true;
+    }
+  }
+  return false;
+}
+
 // A start that breaks the board: on makes some candidate both on and off, so the start is off
 // (or the other way round). The branch's complexity is that of its cheapest such candidate
 // (the first of them on a tie). `keep` keeps the branches for the kinds weighed after.
@@ -602,6 +649,7 @@ void Contradictions(Pass& pass, int minCandidates, bool keep, const std::string&
     for (std::uint32_t m = cand & digits; m; m &= m - 1)
       for (const bool on : {true, false}) {
         const int start = Node(cell, std::countr_zero(m), on);
+        if (pass.AlongHousesOnly() && !BreaksAlongHouses(g, start)) continue;
         const BranchView b = keep ? pass.View(pass.Run(start)) : pass.Look(start);
         if (b.contradictions.empty()) continue;
         int cheapest = best.Limit(kContradiction, start ^ 1);
