@@ -779,11 +779,18 @@ void DynamicPasses(const Grid& g, int level, Best& best) {
 bool ScaleNishio(const Grid& g, ScaleStep& step, const ScaleChanges* changes) {
   // Along houses alone a branch keeps to its start's digit, so one whose digit's places are as
   // they were when this search last found nothing finds nothing again.
+  const std::uint32_t digits = changes ? changes->Digits() : ~0u;
+  // Most grids have no start that breaks the board: then no branch need be set up at all.
+  bool breaks = false;
+  for (int cell = 0; cell < g.cells() && !breaks; ++cell)
+    for (std::uint32_t m = g.cand(cell) & digits; m && !breaks; m &= m - 1)
+      for (const bool on : {true, false})
+        breaks = breaks || BreaksAlongHouses(g, Node(cell, std::countr_zero(m), on));
+  if (!breaks) return false;
   Pass pass(g, true, false, 0);
   Best best;
   Marks marks;
-  Contradictions(pass, 1, false, "Nishio Forcing Chains", best, marks,
-                 changes ? changes->Digits() : ~0u);
+  Contradictions(pass, 1, false, "Nishio Forcing Chains", best, marks, digits);
   return best.Take(7.5, step);
 }
 
