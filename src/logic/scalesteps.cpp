@@ -156,8 +156,9 @@ bool Intersection(const Grid& g, bool direct, ScaleStep& step, const ScaleChange
     for (const int from : HouseOrder(n)) {
       if (IsBox(g, from) != pointing) continue;
       for (int d = 1; d <= n; ++d) {
+        // Either kind rests on the digit's places in some house that changed.
+        if (changes && !(changes->Digits() >> d & 1)) continue;
         if (CountDigits(g.Places(from, d)) < 2) continue;
-        if (changes && direct && !(changes->Digits() >> d & 1)) continue;
         for (int kind = 0; kind < 3; ++kind) {
           if ((kind == 2) == pointing) continue;  // pointing gives a line, claiming a box
           const int to = SharedUnit(g, from, d, kind);
