@@ -228,7 +228,9 @@ bool ScaleHiddenSet(const Grid& g, int size, ScaleStep& step,
                     const ScaleChanges* changes = nullptr);
 bool ScaleFish(const Grid& g, int size, ScaleStep& step, const ScaleChanges* changes = nullptr);
 bool ScaleXYWing(const Grid& g, ScaleStep& step);
+bool ScaleXYWing(const Grid& g, ScaleStep& step, const ScaleChanges* changes);
 bool ScaleXYZWing(const Grid& g, ScaleStep& step);
+bool ScaleXYZWing(const Grid& g, ScaleStep& step, const ScaleChanges* changes);
 // Unique rectangles and loops, and BUG (scaleunique.cpp): only for a puzzle of one solution.
 bool ScaleUniqueLoop(const Grid& g, ScaleStep& step);
 // Given `changes`, the loops kept from the last search serve again for every pair of digits

@@ -453,11 +453,19 @@ std::vector<Candidate> SeenByAll(const Grid& g, std::span<const int> cells, int 
 
 // XY-Wing (pivot of two candidates) and XYZ-Wing (pivot of three): two bivalue pincers seeing
 // the pivot, together holding the pivot's digits and sharing one more (XY) or one of them (XYZ).
-bool Wing(const Grid& g, bool xyz, ScaleStep& step) {
+// Given `changes`, only wings with a changed cell: another's removals are among what it would
+// have removed then, which was nothing.
+bool Wing(const Grid& g, bool xyz, ScaleStep& step, const ScaleChanges* changes) {
   const Shape& shape = g.shape();
   return ForCellsRowMajor(g, [&](int pivot) {
     const std::uint32_t p = g.cand(pivot);
     if (CountDigits(p) != (xyz ? 3 : 2)) return false;
+    const bool pivotChanged = !changes || changes->Cell(pivot);
+    if (!pivotChanged) {  // then a pincer changed, and pincers see the pivot
+      bool seen = false;
+      for (const int cell : changes->cells()) seen = seen || g.Sees(cell, pivot);
+      if (!seen) return false;
+    }
     FixedList<64> pincers;
     const std::int16_t* peer = &shape.peers[static_cast<std::size_t>(pivot) * shape.peerCount];
     for (int k = 0; k < shape.peerCount; ++k) {
@@ -467,6 +475,7 @@ bool Wing(const Grid& g, bool xyz, ScaleStep& step) {
     }
     for (int i = 0; i < pincers.size(); ++i)
       for (int j = i + 1; j < pincers.size(); ++j) {
+        if (!pivotChanged && !changes->Cell(pincers[i]) && !changes->Cell(pincers[j])) continue;
         const std::uint32_t a = g.cand(pincers[i]), b = g.cand(pincers[j]);
         const std::uint32_t z = a & b;
         if (CountDigits(z) != 1 || a == b) continue;
@@ -490,11 +499,19 @@ bool Wing(const Grid& g, bool xyz, ScaleStep& step) {
 }  // namespace
 
 bool ScaleXYWing(const Grid& g, ScaleStep& step) {
-  return Wing(g, false, step);
+  return Wing(g, false, step, nullptr);
+}
+
+bool ScaleXYWing(const Grid& g, ScaleStep& step, const ScaleChanges* changes) {
+  return Wing(g, false, step, changes);
 }
 
 bool ScaleXYZWing(const Grid& g, ScaleStep& step) {
-  return Wing(g, true, step);
+  return Wing(g, true, step, nullptr);
+}
+
+bool ScaleXYZWing(const Grid& g, ScaleStep& step, const ScaleChanges* changes) {
+  return Wing(g, true, step, changes);
 }
 
 }  // namespace numquill
