@@ -601,9 +601,11 @@ bool BreaksAlongHouses(const Grid& g, int start) {
   const int digit = NodeDigit(start);
   const Shape& shape = g.shape();
   constexpr int kOn = 1, kOff = 2;
-  std::array<std::uint8_t, 625> state{};   // per cell
-  std::array<std::uint32_t, 75> struck{};  // per unit: the places turned off
-  std::array<int, 2 * 625> queue;          // cell * 2 + on
+  std::array<std::uint8_t, 625> state;   // per cell
+  std::array<std::uint32_t, 75> struck;  // per unit: the places turned off
+  std::array<int, 2 * 625> queue;        // cell * 2 + on
+  std::fill_n(state.begin(), g.cells(), 0);
+  std::fill_n(struck.begin(), 3 * g.n(), 0);
   int head = 0, tail = 0;
   auto mark = [&](int cell, bool on) {
     const int flag = on ? kOn : kOff;
