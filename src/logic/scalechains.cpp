@@ -6,6 +6,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <span>
 
 #include "logic/scale.h"
@@ -23,9 +24,11 @@ struct Links {
 // The candidates' nodes of `digits` numbered densely, off 2k and on 2k + 1, for small tables.
 class Numbering {
  public:
-  // `bivalue`: only the cells of two candidates (all the Y pass links).
+  // `bivalue`: only the cells of two candidates, all the Y pass links: strong links inside
+  // cells lead only to those, where its searches also start.
   explicit Numbering(const Grid& g, std::uint32_t digits = ~0u, bool bivalue = false) {
     digits &= ((2u << g.n()) - 1) & ~1u;  // digits 1 to n
+    digits_ = digits;
     slot_.fill(0);
     for (std::uint32_t m = digits; m; m &= m - 1) slot_[std::countr_zero(m)] = 2 * stride_++;
     stride_ *= 2;
@@ -42,6 +45,7 @@ class Numbering {
         }
   }
   int size() const { return static_cast<int>(node_.size()); }
+  std::uint32_t digits() const { return digits_; }
   // Only nodes of the numbered digits (and cells) have numbers.
   int Id(int node) const { return id_[Slot(node)]; }
   int NodeOf(int id) const { return node_[id]; }
@@ -52,6 +56,7 @@ class Numbering {
     return (bits >> 6) * stride_ + slot_[bits >> 1 & 31] + (bits & 1);
   }
 
+  std::uint32_t digits_ = 0;
   std::array<int, 32> slot_;  // per digit: where its two nodes sit in a cell's run of id_
   int stride_ = 0;
   std::vector<int> id_;    // per cell and node of a numbered digit: its number, or -1
@@ -65,8 +70,8 @@ class Numbering {
 // links) and a search for one looks for the nodes linking to it instead.
 class LinkTable {
  public:
-  // With `digits`, only the nodes of those digits get links (an X pass one digit at a time).
-  LinkTable(const Grid& g, const Numbering& numbers, const Links& links, std::uint32_t digits = ~0u)
+  // Only the numbered nodes get links (an X pass numbers one digit at a time).
+  LinkTable(const Grid& g, const Numbering& numbers, const Links& links)
       : g_(g),
         numbers_(numbers),
         links_(links),
@@ -77,7 +82,7 @@ class LinkTable {
     const Shape& shape = g.shape();
     for (int id = 0; id < count; id += 2) {
       const int node = NodeOf(id), cell = NodeCell(node), digit = NodeDigit(node);
-      carries_[id] = (digits >> digit & 1) && HasStrongLink(node);
+      carries_[id] = HasStrongLink(node);
       if (!carries_[id]) continue;
       carriedDigits_[cell] |= DigitBit(digit);
       for (int k = 0; k < 3; ++k)
@@ -97,15 +102,10 @@ class LinkTable {
         next_.push_back(id);
       };
       const int node = NodeOf(from);
-      if (!(digits >> NodeDigit(node) & 1)) {
-      } else if (NodeOn(node)) {
-        // Strong links inside cells alone (the Y pass) lead only to cells of two candidates,
-        // where its searches also start: another cell's on node is never reached.
-        if (links.strongX || TwoDigits(g.cand(NodeCell(node))))
-          Weak(node, carriedDigits_[NodeCell(node)], carriedPlaces_.data(), add);
-      } else if (carries_[from]) {
+      if (NodeOn(node))
+        Weak(node, carriedDigits_[NodeCell(node)], carriedPlaces_.data(), add);
+      else if (carries_[from])
         Strong(node, add);
-      }
       begin_.push_back(static_cast<int>(next_.size()));
     }
   }
@@ -457,27 +457,55 @@ std::vector<ScaleNode> ChainNodes(const std::vector<int>& path) {
 // What a continuous loop takes: each of its weak links becomes strong, so a digit linked along
 // a house leaves the cells that see both ends. A cell linked to itself would keep just its two
 // digits, but the players' scale takes nothing there: a loop whose only gain is there is no
-// step, and the others rate as if the cell kept its other digits.
-std::vector<Candidate> CycleRemovals(const Grid& g, const std::vector<int>& cycle) {
-  std::vector<Candidate> removals;
+// step, and the others rate as if the cell kept its other digits. A candidate of the loop itself
+// never goes. `take(link, candidate)` sees them link by link, each link's in the order of its
+// first cell's peers, until it says it has enough.
+template <class Take>
+void ForCycleRemovals(const Grid& g, const std::vector<int>& cycle, Take&& take) {
+  const Shape& shape = g.shape();
   for (std::size_t i = 0; i < cycle.size(); ++i) {
     const int from = cycle[i], to = cycle[(i + 1) % cycle.size()];
     const int a = NodeCell(from), b = NodeCell(to), d = NodeDigit(from);
     if (!NodeOn(from) || a == b) continue;  // on to off along a house: a weak link of digit d
-    for (int cell = 0; cell < g.cells(); ++cell) {
-      const Candidate c{cell, d};
-      if (cell != a && cell != b && g.Has(cell, d) && g.Sees(cell, a) && g.Sees(cell, b) &&
-          std::find(removals.begin(), removals.end(), c) == removals.end())
-        removals.push_back(c);
+    const std::int16_t* peer = &shape.peers[static_cast<std::size_t>(a) * shape.peerCount];
+    for (int k = 0; k < shape.peerCount; ++k) {
+      const int cell = peer[k];
+      if (cell == b || !g.Has(cell, d) || !g.Sees(cell, b)) continue;
+      bool own = false;
+      for (const int node : cycle) own = own || (NodeCell(node) == cell && NodeDigit(node) == d);
+      if (!own && take(i, Candidate{cell, d})) return;
     }
   }
-  // A candidate of the loop itself never goes.
-  std::erase_if(removals, [&](const Candidate& c) {
-    for (const int node : cycle)
-      if (NodeCell(node) == c.cell && NodeDigit(node) == c.digit) return true;
+}
+
+// The removals link by link, each link's by cell, each candidate once.
+std::vector<Candidate> CycleRemovals(const Grid& g, const std::vector<int>& cycle) {
+  std::vector<Candidate> removals;
+  std::size_t begin = 0, link = cycle.size();  // where the current link's removals begin
+  auto sortLink = [&] {
+    std::sort(removals.begin() + begin, removals.end(),
+              [](const Candidate& x, const Candidate& y) { return x.cell < y.cell; });
+    begin = removals.size();
+  };
+  ForCycleRemovals(g, cycle, [&](std::size_t i, const Candidate& c) {
+    if (i != link) {
+      sortLink();
+      link = i;
+    }
+    if (std::find(removals.begin(), removals.begin() + begin, c) == removals.begin() + begin)
+      removals.push_back(c);
     return false;
   });
+  sortLink();
   return removals;
+}
+
+// Whether a loop takes anything, found without listing it: most loops a search closes take
+// nothing.
+bool CycleRemoves(const Grid& g, const std::vector<int>& cycle) {
+  bool any = false;
+  ForCycleRemovals(g, cycle, [&](std::size_t, const Candidate&) { return any = true; });
+  return any;
 }
 
 bool DistinctCandidates(const std::vector<int>& path) {
@@ -485,26 +513,6 @@ bool DistinctCandidates(const std::vector<int>& path) {
     for (std::size_t j = 0; j < i; ++j)
       if (path[i] / 2 == path[j] / 2) return false;
   return true;
-}
-
-// Whether CycleRemovals takes anything, found without building the list: most loops a search
-// closes take nothing.
-bool CycleRemoves(const Grid& g, const std::vector<int>& cycle) {
-  const Shape& shape = g.shape();
-  for (std::size_t i = 0; i < cycle.size(); ++i) {
-    const int from = cycle[i], to = cycle[(i + 1) % cycle.size()];
-    const int a = NodeCell(from), b = NodeCell(to), d = NodeDigit(from);
-    if (!NodeOn(from) || a == b) continue;
-    const std::int16_t* peer = &shape.peers[static_cast<std::size_t>(a) * shape.peerCount];
-    for (int k = 0; k < shape.peerCount; ++k) {
-      const int cell = peer[k];
-      if (cell == b || !g.Has(cell, d) || !g.Sees(cell, b)) continue;
-      bool own = false;  // a candidate of the loop itself
-      for (const int node : cycle) own = own || (NodeCell(node) == cell && NodeDigit(node) == d);
-      if (!own) return true;
-    }
-  }
-  return false;
 }
 
 int DistinctCells(const std::vector<int>& path) {
@@ -590,18 +598,17 @@ const Links kPasses[] = {
 const double kCycleBase[] = {6.5, 6.5, 7.0};
 const double kChainBase[] = {6.6, 0, 7.0};
 
-// One pass of `kind` from the starts of `digits`, into `best`. Offers carry their place in the
+// One pass of `kind` from the numbered starts, into `best`. Offers carry their place in the
 // scan (cell, digit, then cycle, chain off, chain on), so that passes over different digits
 // compare as one.
-void ChainPass(const Grid& g, const Numbering& numbers, int kind, std::uint32_t digits,
-               EasiestChain& best) {
-  const LinkTable table(g, numbers, kPasses[kind], digits);
+void ChainPass(const Grid& g, const Numbering& numbers, int kind, EasiestChain& best) {
+  const LinkTable table(g, numbers, kPasses[kind]);
   const Reachability reach(table, kind != 1);  // Y cycles look for no chain's end
   ChainSearch search(table, reach);
   std::vector<int> cycle;  // the loop a search closes, kept between closings
   for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
     const int cell = RowMajorCell(g, index);
-    for (std::uint32_t m = g.cand(cell) & digits; m; m &= m - 1) {
+    for (std::uint32_t m = g.cand(cell) & numbers.digits(); m; m &= m - 1) {
       const int digit = std::countr_zero(m);
       if (kind == 1 && CountDigits(g.cand(cell)) != 2) continue;
       const int position = (index * 32 + digit) * 4;
@@ -688,10 +695,11 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step) {
 }
 
 bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step, ScaleKept* kept) {
-  EasiestChain best;  // kinds 0, 1, 2: X, Y, X+Y
-  const Numbering numbers(g);
+  EasiestChain best;                 // kinds 0, 1, 2: X, Y, X+Y
+  std::optional<Numbering> numbers;  // of every candidate, made only for a pass over all digits
+  auto all = [&]() -> const Numbering& { return numbers ? *numbers : numbers.emplace(g); };
   if (!kept) {
-    ChainPass(g, numbers, 0, ~0u, best);
+    ChainPass(g, all(), 0, best);
   } else {
     // Each digit on its own, found anew only where its candidates changed, then the easiest
     // of them as the one scan over all digits would take it.
@@ -706,7 +714,7 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step, ScaleKept* kept
         now->digits[d] = before->digits[d];
       } else {
         EasiestChain own;
-        ChainPass(g, Numbering(g, DigitBit(d)), 0, DigitBit(d), own);
+        ChainPass(g, Numbering(g, DigitBit(d)), 0, own);
         now->digits[d] = {own.found(), own.best()};
       }
       if (now->digits[d].found) best.Adopt(now->digits[d].best);
@@ -719,9 +727,9 @@ bool ScaleForcingChainsAndCycles(const Grid& g, ScaleStep& step, ScaleKept* kept
         (kind == 1 || best.MaxComplexity(kChainBase[kind], kind) < 2))
       continue;
     if (kind == 1)
-      ChainPass(g, Numbering(g, ~0u, true), kind, ~0u, best);
+      ChainPass(g, Numbering(g, ~0u, true), kind, best);
     else
-      ChainPass(g, numbers, kind, ~0u, best);
+      ChainPass(g, all(), kind, best);
   }
   return best.Take(step);
 }

@@ -412,18 +412,19 @@ class Pass {
     return branch_.View();
   }
 
-  // Where every branch follows the static links to their end, what each start leads to, for
-  // all of them at once; null otherwise.
-  const StaticGraph* Reach() {
+  // Whether the branches of `starts` could share a conclusion. Where every branch follows the
+  // static links to their end, what the links lead to from each start (worked out for all of
+  // them at once) says; elsewhere they may.
+  bool MayMeet(std::span<const int> starts) {
     if (!reachBuilt_) {
       reachBuilt_ = true;
       if (branch_.FollowsStaticLinks(dynamic_, y_, level_)) reach_.emplace(*g_);
     }
-    return reach_ ? &*reach_ : nullptr;
+    if (!reach_) return true;
+    int compact[32];
+    for (std::size_t j = 0; j < starts.size(); ++j) compact[j] = reach_->Of(starts[j]);
+    return reach_->Common(std::span<const int>(compact, starts.size()), meet_);
   }
-
-  // Dynamic branches along houses alone (Nishio's).
-  bool AlongHousesOnly() const { return dynamic_ && !y_ && level_ == 0; }
 
   // A static branch derives each node from one parent, so its floors are its complexities;
   // not so once nested finds (several premises, chains of their own) come in.
@@ -498,9 +499,10 @@ class Pass {
   Branch branch_;
   bool reachBuilt_ = false;
   std::optional<StaticGraph> reach_;
-  std::vector<int> dense_;   // per node: its number among the grid's candidates' nodes
-  std::vector<int> keptOf_;  // per start node: its handle, or -1
-  std::vector<int> where_;   // per node: its place in the branch being read, or -1
+  std::vector<std::uint64_t> meet_;  // MayMeet's
+  std::vector<int> dense_;           // per node: its number among the grid's candidates' nodes
+  std::vector<int> keptOf_;          // per start node: its handle, or -1
+  std::vector<int> where_;           // per node: its place in the branch being read, or -1
   std::vector<Kept> kept_;
   std::vector<int> nodes_, parentEnd_, parents_, floor_, group_, groupComplexity_;
   std::vector<std::pair<int, int>> contradictions_;
@@ -641,54 +643,42 @@ bool BreaksAlongHouses(const Grid& g, int start) {
 // A start that breaks the board: on makes some candidate both on and off, so the start is off
 // (or the other way round). The branch's complexity is that of its cheapest such candidate
 // (the first of them on a tie). `keep` keeps the branches for the kinds weighed after.
+void Contradiction(Pass& pass, int start, bool keep, const std::string& name, Best& best,
+                   Marks& marks) {
+  const BranchView b = keep ? pass.View(pass.Run(start)) : pass.Look(start);
+  if (b.contradictions.empty()) return;
+  int cheapest = best.Limit(kContradiction, start ^ 1);
+  std::pair<int, int> at{-1, -1};
+  for (const auto& pair : b.contradictions) {
+    const auto [up, down] = pair;
+    if (b.floor[up] + b.floor[down] >= cheapest) continue;
+    const int c = Complexity(b, up, cheapest, marks);
+    if (c >= cheapest) continue;
+    const int sum = c + Complexity(b, down, cheapest - c, marks);
+    if (sum < cheapest) {
+      cheapest = sum;
+      at = pair;
+    }
+  }
+  const int assumed[] = {start};
+  best.Offer(start ^ 1, cheapest, kContradiction, name, assumed, [&](std::vector<int>& out) {
+    Ancestors(b, at.second, out, marks);  // the candidate off, then on
+    Ancestors(b, at.first, out, marks);
+  });
+}
+
+// Every start, on then off, row by row: those of cells of `minCandidates` or more.
 void Contradictions(Pass& pass, int minCandidates, bool keep, const std::string& name, Best& best,
-                    Marks& marks, std::uint32_t digits = ~0u) {
+                    Marks& marks) {
   const Grid& g = pass.grid();
   for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
     const int cell = RowMajorCell(g, index);
     const std::uint32_t cand = g.cand(cell);
     if (cand == 0 || (minCandidates >= 2 && (cand & (cand - 1)) == 0)) continue;
-    for (std::uint32_t m = cand & digits; m; m &= m - 1)
-      for (const bool on : {true, false}) {
-        const int start = Node(cell, std::countr_zero(m), on);
-        if (pass.AlongHousesOnly() && !BreaksAlongHouses(g, start)) continue;
-        const BranchView b = keep ? pass.View(pass.Run(start)) : pass.Look(start);
-        if (b.contradictions.empty()) continue;
-        int cheapest = best.Limit(kContradiction, start ^ 1);
-        std::pair<int, int> at{-1, -1};
-        for (const auto& pair : b.contradictions) {
-          const auto [up, down] = pair;
-          if (b.floor[up] + b.floor[down] >= cheapest) continue;
-          const int c = Complexity(b, up, cheapest, marks);
-          if (c >= cheapest) continue;
-          const int sum = c + Complexity(b, down, cheapest - c, marks);
-          if (sum < cheapest) {
-            cheapest = sum;
-            at = pair;
-          }
-        }
-        const int assumed[] = {start};
-        best.Offer(start ^ 1, cheapest, kContradiction, name, assumed, [&](std::vector<int>& out) {
-          Ancestors(b, at.second, out, marks);  // the candidate off, then on
-          Ancestors(b, at.first, out, marks);
-        });
-      }
+    for (std::uint32_t m = cand; m; m &= m - 1)
+      for (const bool on : {true, false})
+        Contradiction(pass, Node(cell, std::countr_zero(m), on), keep, name, best, marks);
   }
-}
-
-// Whether the branches of `starts` could share a conclusion: a node the links lead to from
-// every one of them, other than the starts' own candidates.
-bool MayMeet(const StaticGraph& graph, std::span<const int> starts) {
-  for (int w = 0; w < graph.Words(); ++w) {
-    std::uint64_t all = ~std::uint64_t{0};
-    for (const int s : starts) all &= graph.Row(graph.Of(s))[w];
-    if (!all) continue;
-    for (const int s : starts)
-      for (const int node : {s, s ^ 1})
-        if (graph.Of(node) / 64 == w) all &= ~(std::uint64_t{1} << (graph.Of(node) % 64));
-    if (all) return true;
-  }
-  return false;
 }
 
 // The conclusions every branch of `starts` reaches (none of them about the starts' own
@@ -697,7 +687,7 @@ void Common(Pass& pass, std::span<const int> starts, const std::string& name, in
             Marks& marks) {
   // Most cells' and regions' branches share nothing: where the links' reach says so, none of
   // them need run.
-  if (const StaticGraph* graph = pass.Reach(); graph && !MayMeet(*graph, starts)) return;
+  if (!pass.MayMeet(starts)) return;
   int handles[32];
   for (std::size_t j = 0; j < starts.size(); ++j) handles[j] = pass.Run(starts[j]);
   const std::span<const int> hs(handles, starts.size());
@@ -782,17 +772,22 @@ bool ScaleNishio(const Grid& g, ScaleStep& step, const ScaleChanges* changes) {
   // Along houses alone a branch keeps to its start's digit, so one whose digit's places are as
   // they were when this search last found nothing finds nothing again.
   const std::uint32_t digits = changes ? changes->Digits() : ~0u;
-  // Most grids have no start that breaks the board: then no branch need be set up at all.
-  bool breaks = false;
-  for (int cell = 0; cell < g.cells() && !breaks; ++cell)
-    for (std::uint32_t m = g.cand(cell) & digits; m && !breaks; m &= m - 1)
+  // Only the starts that break the board have a branch worth weighing, and most grids have
+  // none: then no branch is set up at all.
+  std::vector<int> starts;
+  for (int index = 0; index < g.cells() && !ScaleCancelled(); ++index) {  // row by row
+    const int cell = RowMajorCell(g, index);
+    for (std::uint32_t m = g.cand(cell) & digits; m; m &= m - 1)
       for (const bool on : {true, false})
-        breaks = breaks || BreaksAlongHouses(g, Node(cell, std::countr_zero(m), on));
-  if (!breaks) return false;
+        if (BreaksAlongHouses(g, Node(cell, std::countr_zero(m), on)))
+          starts.push_back(Node(cell, std::countr_zero(m), on));
+  }
+  if (starts.empty()) return false;
   Pass pass(g, true, false, 0);
   Best best;
   Marks marks;
-  Contradictions(pass, 1, false, "Nishio Forcing Chains", best, marks, digits);
+  for (std::size_t i = 0; i < starts.size() && !ScaleCancelled(); ++i)
+    Contradiction(pass, starts[i], false, "Nishio Forcing Chains", best, marks);
   return best.Take(7.5, step);
 }
 

@@ -155,6 +155,19 @@ void StaticGraph::Premises(const Grid& g, const std::vector<int>& parent, int v,
   }
 }
 
+bool StaticGraph::Common(std::span<const int> starts, std::vector<std::uint64_t>& common) const {
+  common.assign(words_, ~std::uint64_t{0});
+  for (const int s : starts) {
+    const std::uint64_t* row = Row(s);
+    for (int i = 0; i < words_; ++i) common[i] &= row[i];
+  }
+  for (const int s : starts)  // a candidate's two nodes share a word
+    common[s / 64] &= ~(std::uint64_t{3} << (s / 2 * 2 % 64));
+  bool any = false;
+  for (const std::uint64_t w : common) any = any || w;
+  return any;
+}
+
 void StaticGraph::Close() {
   const int count = static_cast<int>(node_.size());
   words_ = (count + 63) / 64;
@@ -267,20 +280,10 @@ bool CellRegionFinds(const Grid& g, const Grid& h, const StaticGraph& graph,
                      std::vector<NestedFind>& finds) {
   std::vector<int> starts;
   std::vector<std::vector<int>> parents, orders;
-  std::vector<std::uint64_t> common(graph.Words());
+  std::vector<std::uint64_t> common;
   const std::size_t before = finds.size();
   auto branches = [&] {
-    std::fill(common.begin(), common.end(), ~std::uint64_t{0});
-    for (const int s : starts) {
-      const std::uint64_t* row = graph.Row(s);
-      for (int i = 0; i < graph.Words(); ++i) common[i] &= row[i];
-    }
-    bool any = false;
-    for (const int s : starts) {  // nothing about the starts' own candidates
-      common[s / 64] &= ~(std::uint64_t{3} << (s / 2 * 2 % 64));
-    }
-    for (const std::uint64_t w : common) any = any || w;
-    if (!any) return;
+    if (!graph.Common(starts, common)) return;
     for (std::size_t i = parents.size(); i < starts.size(); ++i) {
       parents.emplace_back();
       orders.emplace_back();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "logic/grid.h"
@@ -58,6 +59,9 @@ class StaticGraph {
   }
   int Words() const { return words_; }
   int NodeAt(int v) const { return node_[v]; }
+  // Into `common` (as bits of compact numbers), the nodes every one of `starts` (compact) reaches,
+  // the starts' own candidates left out: all their branches could conclude. False when none.
+  bool Common(std::span<const int> starts, std::vector<std::uint64_t>& common) const;
 
   // Breadth first from `start` (compact) until `target` is reached, or everywhere when -1:
   // the parents are kept in `parent` (-2 not reached, -1 the start).
